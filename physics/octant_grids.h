@@ -37,6 +37,12 @@ public:
     T& operator()(int t, int x, int y) { return data_[index(t, x, y)]; }
     const T& operator()(int t, int x, int y) const { return data_[index(t, x, y)]; }
     bool empty() const { return data_.empty(); }
+    // True when the table holds nt transitions of a grid of quality n.
+    bool holds(int nt, int n) const
+    {
+        return nt >= 0 && n >= 0 && side_ == static_cast<std::size_t>(n) + 1 &&
+               data_.size() >= static_cast<std::size_t>(nt) * side_ * side_;
+    }
 
 private:
     std::size_t index(int t, int x, int y) const

@@ -7,6 +7,7 @@
 #include <complex>
 #include <limits>
 #include <type_traits>
+#include <vector>
 
 namespace {
 
@@ -99,6 +100,54 @@ TEST(TransitionIntensity, SymmetricInTheStatesAndBlindToEigenvectorPhase)
         }
     EigenTable<6> zero{};
     EXPECT_EQ(intens52(1, 2, zero, zero, c, s), 0.0f);
+}
+
+namespace {
+
+// |<a| c Iz + s Ix |b>|^2 with the operator written out as a dense complex
+// matrix: an independent reference for general, complex, mixed states.
+template <int NL>
+void checkAgainstDenseOperator(float c, float s)
+{
+    using cd = std::complex<double>;
+    const double S = (NL - 1) / 2.0;
+    cd op[NL][NL] = {};
+    for (int k = 0; k < NL; ++k) op[k][k] = double(c) * (-S + k);
+    for (int k = 0; k + 1 < NL; ++k) {
+        const double m = -S + k;
+        double x = 0.5 * std::sqrt(S * (S + 1) - m * (m + 1));
+        if (NL == 3) x *= 0.5;
+        op[k][k + 1] = op[k + 1][k] = double(s) * x;
+    }
+    EigenTable<NL> re{}, im{};
+    for (int e = 0; e < NL; ++e)
+        for (int k = 0; k < NL; ++k) {
+            re[e][k] = std::sin(0.7 + 1.3 * e + 0.4 * k * k);
+            im[e][k] = std::cos(0.2 + 0.9 * e * k - k);
+        }
+    for (int a = 0; a < NL; ++a)
+        for (int b = 0; b < NL; ++b) {
+            cd element = 0.0;
+            for (int j = 0; j < NL; ++j)
+                for (int k = 0; k < NL; ++k)
+                    element += std::conj(cd(re[a][j], im[a][j])) * op[j][k] * cd(re[b][k], im[b][k]);
+            EXPECT_NEAR(transitionIntensity<NL>(a, b, re, im, c, s), std::norm(element), 1e-12 * (1 + std::norm(element)))
+                << "NL " << NL << " a " << a << " b " << b;
+        }
+}
+
+} // namespace
+
+TEST(TransitionIntensity, MatchesTheDenseOperatorForComplexMixedStates)
+{
+    // A tilted coil, so that the Iz and Ix terms interfere.
+    const float c = 0.6f, s = 0.8f;
+    checkAgainstDenseOperator<3>(c, s);
+    checkAgainstDenseOperator<4>(c, s);
+    checkAgainstDenseOperator<6>(c, s);
+    checkAgainstDenseOperator<7>(c, s);
+    checkAgainstDenseOperator<8>(c, s);
+    checkAgainstDenseOperator<10>(c, s);
 }
 
 TEST(MaxArray, NeverBelowZeroAndPassesOverNaN)
