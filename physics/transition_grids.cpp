@@ -1,0 +1,368 @@
+#include "transition_grids.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+// Boltzmann's constant over Planck's constant (Hz per kelvin) and the sample
+// temperature of the population weighting.
+constexpr double Kb = 20836618190.0;
+constexpr double T = 295.0;
+
+// The intensity function of each spin, chosen by the size of its tables.
+// The value is used as a float for every spin.
+float intensityOf(int a, int b, const EigenTable<3>& r, const EigenTable<3>& i, float c, float s)
+{
+    return intens1(a, b, r, i, c, s);
+}
+float intensityOf(int a, int b, const EigenTable<4>& r, const EigenTable<4>& i, float c, float s)
+{
+    return intens32(a, b, r, i, c, s);
+}
+float intensityOf(int a, int b, const EigenTable<6>& r, const EigenTable<6>& i, float c, float s)
+{
+    return intens52(a, b, r, i, c, s);
+}
+float intensityOf(int a, int b, const EigenTable<7>& r, const EigenTable<7>& i, float c, float s)
+{
+    return intens30(a, b, r, i, c, s);
+}
+float intensityOf(int a, int b, const EigenTable<8>& r, const EigenTable<8>& i, float c, float s)
+{
+    return static_cast<float>(intens72(a, b, r, i, c, s));
+}
+float intensityOf(int a, int b, const EigenTable<10>& r, const EigenTable<10>& i, float c, float s)
+{
+    return intens92(a, b, r, i, c, s);
+}
+
+} // namespace
+
+int levelCount(float S)
+{
+    if (S == 1.0f) return 3;
+    if (S == 1.5f) return 4;
+    if (S == 2.5f) return 6;
+    if (S == 3.0f) return 7;
+    if (S == 3.5f) return 8;
+    if (S == 4.5f) return 10;
+    return 0;
+}
+
+int transitionCount(float S)
+{
+    const int NL = levelCount(S);
+    return NL * (NL - 1) / 2;
+}
+
+void transitionPair(int NL, int t, int& a, int& b)
+{
+    if (NL == 4 && t < 3) {
+        static const int pairs[3][2] = {{1, 2}, {0, 1}, {2, 3}};
+        a = pairs[t][0];
+        b = pairs[t][1];
+        return;
+    }
+    for (int p = 1; p < NL; ++p) {
+        const int count = NL - p;
+        if (t < count) {
+            a = t;
+            b = t + p;
+            return;
+        }
+        t -= count;
+    }
+    a = 0;
+    b = NL - 1;
+}
+
+int progressValue(int progcount, int n, int powdercheck)
+{
+    const double F = powdercheck == 1 ? 25.0 : 100.0;
+    const long long points = static_cast<long long>(n) * (n + 1);
+    return static_cast<int>(std::trunc(2.0 * static_cast<double>(progcount) / static_cast<double>(points) * F));
+}
+
+Orientation orientGridPoint(int I, int J, int n)
+{
+    const int aI = std::abs(I);
+    const int aJ = std::abs(J);
+    const int K = n - aI - aJ;
+    const float r = static_cast<float>(std::sqrt(static_cast<double>(static_cast<long long>(I) * I + static_cast<long long>(J) * J +
+                                                                 static_cast<long long>(K) * K)));
+    const float L = static_cast<float>(aI / static_cast<double>(r));
+    const float M = static_cast<float>(aJ / static_cast<double>(r));
+    const float N = static_cast<float>(K / static_cast<double>(r));
+
+    Orientation o;
+    o.cb = N;
+    o.sb = static_cast<float>(std::sqrt(1.0 - static_cast<double>(N) * N));
+    // sb is 0 only where cb is 1, and there the guards below replace cp and
+    // sp; skipping the 0/0 keeps a NaN from being formed at all.
+    if (o.sb != 0.0f) {
+        o.cp = static_cast<float>(L / static_cast<double>(o.sb));
+        o.sp = static_cast<float>(M / static_cast<double>(o.sb));
+    } else {
+        o.cp = 0.0f;
+        o.sp = 0.0f;
+    }
+    if (I < 0) o.cp = -o.cp;
+    if (J < 0) o.sp = -o.sp;
+    if (o.cp < -1.0f) o.cp = -1.0f;
+    // The order matters: cp is zeroed before the two tests on cp.
+    if (o.cb == 1.0f) o.cp = 0.0f;
+    if (o.cb == 1.0f) o.sb = 0.0f;
+    if (o.cb == 0.0f) o.sb = 1.0f;
+    if (o.cp == 0.0f) o.sp = 1.0f;
+    if (o.cp == 1.0f) o.sp = 0.0f;
+    o.s2p = static_cast<float>(2.0 * o.sp * static_cast<double>(o.cp));
+    o.c2p = static_cast<float>(static_cast<double>(o.cp) * o.cp - static_cast<double>(o.sp) * o.sp);
+    return o;
+}
+
+float shieldingShift(float diso, float span, float skew, float alpha, float betaa, float gamma,
+                     const Orientation& o, int J)
+{
+    // Herzfeld-Berger: span = s11 - s33, skew = 3 (s22 - diso) / span.
+    const float s22 = static_cast<float>(diso + static_cast<double>(skew) * span / 3.0);
+    const float s33 = static_cast<float>((3.0 * diso - s22 - span) / 2.0);
+    const float s11 = static_cast<float>(3.0 * diso - s22 - s33);
+    if (!(span > 0.0f)) return static_cast<float>(diso / 1e6);
+
+    const float f11 = static_cast<float>(s11 / 1e6);
+    const float f22 = static_cast<float>(s22 / 1e6);
+    const float f33 = static_cast<float>(s33 / 1e6);
+    float a = -o.sp;
+    const float b = o.cp, c = o.cb, d = o.sb;
+    const float f = std::cos(gamma), g = std::sin(gamma);
+    const float h = std::cos(betaa), JJ = std::sin(betaa);
+    const float k = std::cos(alpha), l = std::sin(alpha);
+    // On the column I = 0 sp is 1 for either sign of J: the sign comes from J.
+    if (J > 0) a = -std::fabs(a);
+    if (J < 0) a = std::fabs(a);
+
+    const double fd = f, gd = g, hd = h, Jd = JJ, kd = k, ld = l, ad = a, bd = b, cd = c, dd = d;
+    const float sbcp = static_cast<float>(Jd * fd * cd + (kd * hd * fd - ld * gd) * dd * ad +
+                                          (-ld * hd * fd - gd * kd) * dd * bd);
+    const float sbsp = static_cast<float>(Jd * gd * cd + (ld * fd + gd * kd * hd) * dd * ad +
+                                          (kd * fd - ld * gd * hd) * dd * bd);
+    const float cb2 = static_cast<float>(hd * cd - Jd * kd * dd * ad + Jd * ld * dd * bd);
+    return static_cast<float>(static_cast<double>(f11) * sbcp * sbcp + static_cast<double>(f22) * sbsp * sbsp +
+                              static_cast<double>(f33) * cb2 * cb2);
+}
+
+EfgTensor efgComponents(const Orientation& o, float eta)
+{
+    const double cb = o.cb, sb = o.sb, s2p = o.s2p, c2p = o.c2p, e = eta;
+    EfgTensor V;
+    V.Vxx = static_cast<float>(0.5 * (3.0 * sb * sb - 1.0 - e * cb * cb * c2p));
+    V.Vyy = static_cast<float>(0.5 * (e * c2p - 1.0));
+    V.Vzz = static_cast<float>(0.5 * (3.0 * cb * cb - 1.0 - e * sb * sb * c2p));
+    V.Vxy = static_cast<float>(0.5 * e * cb * s2p);
+    V.Vxz = static_cast<float>(-0.5 * sb * cb * (e * c2p + 3.0));
+    V.Vyz = static_cast<float>(0.5 * e * sb * s2p);
+    return V;
+}
+
+template <int NL>
+void basisValues(float S, float (&m)[NL])
+{
+    for (int k = 0; k < NL; ++k) m[k] = static_cast<float>(k - static_cast<double>(S));
+}
+
+template <int NL>
+void buildHamiltonian(float S, const float (&m)[NL], float vs, float chi, float dep, const EfgTensor& V,
+                      Hamiltonian<NL>& H)
+{
+    const double Sd = S;
+    const double SS = Sd * (Sd + 1.0);
+    double Ip[NL];
+    float Ip2[NL];
+    for (int k = 0; k + 1 < NL; ++k) {
+        const double mk = m[k];
+        Ip[k] = (2.0 * mk + 1.0) * std::sqrt(SS - mk * (mk + 1.0));
+    }
+    for (int k = 0; k + 2 < NL; ++k) {
+        const double mk = m[k];
+        Ip2[k] = static_cast<float>(std::sqrt(SS - mk * (mk + 1.0)) * std::sqrt(SS - (mk + 1.0) * (mk + 2.0)));
+    }
+    const double P = chi / (4.0 * Sd * (2.0 * Sd - 1.0));
+    const double mP = chi / (-4.0 * Sd * (2.0 * Sd - 1.0));
+
+    for (int i = 0; i < NL; ++i)
+        for (int j = 0; j < NL; ++j) {
+            H.rH[i][j] = 0.0;
+            H.iH[i][j] = 0.0;
+        }
+    for (int k = 0; k < NL; ++k) {
+        const double mk = m[k];
+        H.rH[k][k] = -static_cast<double>(vs) * mk * (1.0 + dep) + P * (3.0 * mk * mk - SS) * V.Vzz;
+    }
+    for (int k = 0; k + 1 < NL; ++k) {
+        H.rH[k + 1][k] = P * Ip[k] * V.Vxz;
+        H.iH[k + 1][k] = mP * Ip[k] * V.Vyz;
+    }
+    for (int k = 0; k + 2 < NL; ++k) {
+        H.rH[k + 2][k] = 0.5 * P * Ip2[k] * (static_cast<double>(V.Vxx) - V.Vyy);
+        H.iH[k + 2][k] = mP * Ip2[k] * V.Vxy;
+    }
+    // Copies of the lower triangle, so the matrix is Hermitian to the last bit.
+    for (int k = 0; k + 1 < NL; ++k) {
+        H.rH[k][k + 1] = H.rH[k + 1][k];
+        H.iH[k][k + 1] = -H.iH[k + 1][k];
+    }
+    for (int k = 0; k + 2 < NL; ++k) {
+        H.rH[k][k + 2] = H.rH[k + 2][k];
+        H.iH[k][k + 2] = -H.iH[k + 2][k];
+    }
+}
+
+template <int NL>
+HermitianSolver<NL>::HermitianSolver()
+    : h_(gsl_matrix_complex_alloc(NL, NL)), evec_(gsl_matrix_complex_alloc(NL, NL)), eval_(gsl_vector_alloc(NL)),
+      work_(gsl_eigen_hermv_alloc(NL))
+{
+}
+
+template <int NL>
+HermitianSolver<NL>::~HermitianSolver()
+{
+    if (work_) gsl_eigen_hermv_free(work_);
+    if (eval_) gsl_vector_free(eval_);
+    if (evec_) gsl_matrix_complex_free(evec_);
+    if (h_) gsl_matrix_complex_free(h_);
+}
+
+template <int NL>
+void diagonaliseHamiltonian(const Hamiltonian<NL>& H, HermitianSolver<NL>& solver, Eigenstates<NL>& out)
+{
+    // The solver overwrites its input, so the whole matrix is set every time.
+    for (int i = 0; i < NL; ++i)
+        for (int j = 0; j < NL; ++j) {
+            gsl_complex z;
+            GSL_SET_COMPLEX(&z, H.rH[i][j], H.iH[i][j]);
+            gsl_matrix_complex_set(solver.h_, i, j, z);
+        }
+    gsl_eigen_hermv(solver.h_, solver.eval_, solver.evec_, solver.work_);
+    gsl_eigen_hermv_sort(solver.eval_, solver.evec_, GSL_EIGEN_SORT_VAL_DESC);
+    for (int a = 0; a < NL; ++a) out.Eo[a] = gsl_vector_get(solver.eval_, a);
+    // Column j of the eigenvector matrix is the eigenvector of Eo[j].
+    for (int i = 0; i < NL; ++i)
+        for (int j = 0; j < NL; ++j) {
+            const gsl_complex z = gsl_matrix_complex_get(solver.evec_, i, j);
+            out.tempr[j][i] = GSL_REAL(z);
+            out.tempi[j][i] = GSL_IMAG(z);
+        }
+}
+
+template <int NL>
+void transitionIntensities(const Eigenstates<NL>& e, float rel, float cangle, float sangle, int powdercheck,
+                           bool boltzmann, double* vm, double* Sp)
+{
+    constexpr int NT = NL * (NL - 1) / 2;
+    double pop[NL];
+    double qvalue = 0.0;
+    for (int i = 0; i < NL; ++i) qvalue += std::exp(-e.Eo[i] / (Kb * T));
+    for (int i = 0; i < NL; ++i) pop[i] = std::exp(-e.Eo[i] / (Kb * T)) / qvalue;
+
+    for (int t = 0; t < NT; ++t) {
+        int a, b;
+        transitionPair(NL, t, a, b);
+        // Kept in double: a float would hold a 900 MHz line only to 64 Hz.
+        vm[t] = e.Eo[a] - e.Eo[b];
+        const float A = intensityOf(b, a, e.tempr, e.tempi, cangle, sangle);
+        Sp[t] = boltzmann ? static_cast<double>(A) * rel * std::fabs(pop[a] - pop[b])
+                          : static_cast<double>(A) * rel;
+        // Four octants are binned instead of one.
+        if (powdercheck == 1) Sp[t] /= 4.0;
+    }
+}
+
+void storeOctantPoint(int I, int J, int NT, const double* vm, const double* Sp, OctantGrids& grids)
+{
+    const int aI = std::abs(I);
+    const int aJ = std::abs(J);
+    auto put = [&](FrequencyTable& v, IntensityTable& s) {
+        if (v.empty() || s.empty()) return;
+        for (int t = 0; t < NT; ++t) {
+            v(t, aI, aJ) = vm[t];
+            s(t, aI, aJ) = static_cast<float>(Sp[t]);
+        }
+    };
+    if (I >= 0 && J >= 0) put(grids.vav, grids.Spp);
+    if (I <= 0 && J >= 0) put(grids.vavmp, grids.Sppmp);
+    if (I <= 0 && J <= 0) put(grids.vavmm, grids.Sppmm);
+    if (I >= 0 && J <= 0) put(grids.vavpm, grids.Spppm);
+}
+
+template <int NL>
+GridResult fillTransitionGridsFor(const SiteInput& site, OctantGrids& grids, int& progcount,
+                                  const std::function<void(int)>& progress)
+{
+    constexpr int NT = NL * (NL - 1) / 2;
+    const int n = site.n;
+    const int pc = site.powdercheck;
+    if (n < 1) return {GridStatus::BadQuality, 0};
+    if (!grids.allocate(NT, n, pc == 1)) return {GridStatus::OutOfMemory, 0};
+    HermitianSolver<NL> solver;
+    if (!solver.ready()) {
+        grids.release();
+        return {GridStatus::OutOfMemory, 0};
+    }
+
+    // Without a field gradient there is no frame for the shift tensor to be
+    // placed in: the angles count as 0 for the whole site.
+    float alpha = site.alpha, betaa = site.betaa, gamma = site.gamma;
+    if (site.chi == 0.0f) alpha = betaa = gamma = 0.0f;
+
+    float m[NL];
+    basisValues<NL>(site.S, m);
+    Hamiltonian<NL> H;
+    Eigenstates<NL> e;
+    double vm[NT];
+    double Sp[NT];
+
+    sweepGridPoints(n, pc, [&](int I, int J) {
+        ++progcount;
+        if (progress) progress(progressValue(progcount, n, pc));
+        const Orientation o = orientGridPoint(I, J, n);
+        const float dep = shieldingShift(site.diso, site.span, site.skew, alpha, betaa, gamma, o, J);
+        const EfgTensor V = efgComponents(o, site.eta);
+        buildHamiltonian<NL>(site.S, m, site.vs, site.chi, dep, V, H);
+        diagonaliseHamiltonian<NL>(H, solver, e);
+        transitionIntensities<NL>(e, site.rel, site.cangle, site.sangle, pc, site.boltzmann, vm, Sp);
+        storeOctantPoint(I, J, NT, vm, Sp, grids);
+    });
+    return {GridStatus::Filled, NT};
+}
+
+GridResult fillTransitionGrids(const SiteInput& site, OctantGrids& grids, int& progcount,
+                               const std::function<void(int)>& progress)
+{
+    if (site.S == 1.0f) return fillTransitionGridsFor<3>(site, grids, progcount, progress);
+    if (site.S == 1.5f) return fillTransitionGridsFor<4>(site, grids, progcount, progress);
+    if (site.S == 2.5f) return fillTransitionGridsFor<6>(site, grids, progcount, progress);
+    if (site.S == 3.0f) return fillTransitionGridsFor<7>(site, grids, progcount, progress);
+    if (site.S == 3.5f) return fillTransitionGridsFor<8>(site, grids, progcount, progress);
+    if (site.S == 4.5f) return fillTransitionGridsFor<10>(site, grids, progcount, progress);
+    return {GridStatus::UnsupportedSpin, 0};
+}
+
+#define TAMRIS_TRANSITION_GRIDS_INSTANCE(NL)                                                                       \
+    template class HermitianSolver<NL>;                                                                            \
+    template void basisValues<NL>(float, float (&)[NL]);                                                           \
+    template void buildHamiltonian<NL>(float, const float (&)[NL], float, float, float, const EfgTensor&,          \
+                                       Hamiltonian<NL>&);                                                          \
+    template void diagonaliseHamiltonian<NL>(const Hamiltonian<NL>&, HermitianSolver<NL>&, Eigenstates<NL>&);      \
+    template void transitionIntensities<NL>(const Eigenstates<NL>&, float, float, float, int, bool, double*,       \
+                                            double*);                                                              \
+    template GridResult fillTransitionGridsFor<NL>(const SiteInput&, OctantGrids&, int&,                           \
+                                                   const std::function<void(int)>&);
+
+TAMRIS_TRANSITION_GRIDS_INSTANCE(3)
+TAMRIS_TRANSITION_GRIDS_INSTANCE(4)
+TAMRIS_TRANSITION_GRIDS_INSTANCE(6)
+TAMRIS_TRANSITION_GRIDS_INSTANCE(7)
+TAMRIS_TRANSITION_GRIDS_INSTANCE(8)
+TAMRIS_TRANSITION_GRIDS_INSTANCE(10)
