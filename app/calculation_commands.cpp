@@ -1,0 +1,123 @@
+// The two calculation commands: 500 and 2000 spectrum points.
+#include "mainwindow.h"
+
+#include "ui_mainwindow.h"
+
+#include "calculate_spectrum.h"
+#include "coilangle.h"
+#include "dialog.h"
+#include "messages.h"
+#include "scalecalc.h"
+
+#include <QHash>
+#include <QLineEdit>
+#include <QProgressBar>
+
+#include <algorithm>
+
+namespace {
+
+// The pipeline's view of the window: the form's fields by object name, the
+// message seam and the progress bar.
+class WindowForm : public CalculationForm {
+public:
+    WindowForm(QWidget* form, QProgressBar* bar) : form_(form), bar_(bar) {}
+
+    float readFloat(const std::string& field) override
+    {
+        QLineEdit* edit = find(field);
+        return edit ? edit->text().toFloat() : 0.0f;
+    }
+    int readInt(const std::string& field) override
+    {
+        QLineEdit* edit = find(field);
+        return edit ? edit->text().toInt(nullptr, 10) : 0;
+    }
+    void writeText(const std::string& field, const std::string& text) override
+    {
+        if (QLineEdit* edit = find(field)) edit->setText(QString::fromStdString(text));
+    }
+    void showMessage(const std::string& text) override { showErrorMessage(QString::fromStdString(text)); }
+    void showProgress() override { bar_->show(); }
+    void setProgress(int value) override
+    {
+        if (value < bar_->minimum() || value > bar_->maximum() || value == bar_->value()) return;
+        bar_->setValue(value);
+        // The calculation holds the event loop: paint the bar now, without
+        // letting any user event in.
+        bar_->repaint();
+    }
+    void hideProgress() override { bar_->hide(); }
+
+private:
+    QLineEdit* find(const std::string& field)
+    {
+        const QString name = QString::fromStdString(field);
+        auto it = cache_.find(name);
+        if (it == cache_.end()) it = cache_.insert(name, form_->findChild<QLineEdit*>(name));
+        return it.value();
+    }
+
+    QWidget* form_;
+    QProgressBar* bar_;
+    QHash<QString, QLineEdit*> cache_;
+};
+
+} // namespace
+
+CalculationModes MainWindow::calculationModes() const
+{
+    CalculationModes m;
+    m.ref = ref;
+    m.change = change;
+    m.varia = varia;
+    m.vII = vII;
+    m.axe = axe;
+    m.status[0] = status1;
+    m.status[1] = status2;
+    m.status[2] = status3;
+    m.status[3] = status4;
+    m.status[4] = status5;
+    m.invertorder = invertorder;
+    m.spin1coil = spin1coil;
+    m.spin1coil2 = spin1coil2;
+    m.coildeg = coildeg;
+    m.boltz1 = boltz1;
+    m.boltz2 = boltz2;
+    m.scalecalc = scalecalc;
+    m.scalecalc2 = scalecalc2;
+    m.scalecalcspec = scalecalcspec;
+    return m;
+}
+
+bool MainWindow::runCalculation(int NP, const CalculationTexts& texts, SpectrumResult& result)
+{
+    WindowForm form(this, ui->progressBar);
+    const CalculationStatus status = calculateSpectrum(NP, texts, calculationModes(), form, result);
+    ui->progressBar->hide();
+    if (status != CalculationStatus::Done) return false; // the previous spectrum stays
+    vI = result.vI;
+    return true;
+}
+
+void MainWindow::on_actionCalculate_triggered()
+{
+    constexpr int NP = 500;
+    SpectrumResult r;
+    if (!runCalculation(NP, kCalculateSpectrumTexts, r)) return;
+    large = 0;
+    std::copy(r.xaxis.begin(), r.xaxis.end(), xaxis);
+    std::copy(r.yaxis.begin(), r.yaxis.end(), yaxis);
+    std::copy(r.yy.begin(), r.yy.end(), yy);
+    std::copy(r.ttf.begin(), r.ttf.end(), ttf);
+    std::copy(r.tts.begin(), r.tts.end(), tts);
+
+    drawExperimentalCurve(experimentalMode());
+    drawCalculatedCurve(r.t.data(), r.y.data(), NP);
+    refreshPlot(r.t[NP - 1], r.t[1], 0.2);
+    ui->progressBar->hide();
+}
+
+void MainWindow::on_actionCalculate_Figure_2000_pts_triggered()
+{
+}

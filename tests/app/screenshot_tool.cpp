@@ -1,0 +1,80 @@
+// Saves PNGs of the main window, its menus, a value dialog and the About box
+// into the directory given as the first argument (default: the working one).
+#include "about.h"
+#include "coilangle.h"
+#include "dialog.h"
+#include "mainwindow.h"
+#include "scalecalc.h"
+#include "scalespec.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTabWidget>
+#include <QTimer>
+
+#include <clocale>
+#include <cstdio>
+
+namespace {
+
+void settle()
+{
+    QEventLoop loop;
+    QTimer::singleShot(400, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+bool save(QWidget& widget, const QDir& dir, const QString& name)
+{
+    widget.show();
+    widget.raise();
+    widget.activateWindow();
+    settle();
+    const QString path = dir.filePath(name);
+    const bool ok = widget.grab().save(path);
+    std::printf("%s %s\n", ok ? "saved" : "FAILED", qPrintable(path));
+    return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    const QDir dir(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath());
+    bool ok = true;
+
+    MainWindow window;
+    ok &= save(window, dir, "main-window-start.png");
+    // The default form, calculated: what the README shows.
+    window.findChild<QAction*>("actionCalculate")->trigger();
+    ok &= save(window, dir, "main-window.png");
+    auto* tabs = window.findChild<QTabWidget*>("tabWidget");
+    tabs->setCurrentIndex(1);
+    ok &= save(*tabs, dir, "second-site.png");
+    tabs->setCurrentIndex(0);
+
+    for (const char* name : {"menuScale", "menuTools", "menuCommon_Spin_Pairs", "menuCenter_Frequency"}) {
+        auto* menu = window.findChild<QMenu*>(name);
+        menu->popup(window.mapToGlobal(QPoint(40, 40)));
+        ok &= save(*menu, dir, QStringLiteral("%1.png").arg(name));
+        menu->hide();
+    }
+
+    Dialog reference(&window);
+    ok &= save(reference, dir, "dialog-reference.png");
+    ScaleSpec scaleSpec(&window);
+    ok &= save(scaleSpec, dir, "dialog-scalespec.png");
+    CoilAngle coil(&window);
+    ok &= save(coil, dir, "dialog-coilangle.png");
+    ScaleCalc scaleCalc(&window);
+    ok &= save(scaleCalc, dir, "dialog-scalecalc.png");
+    About about;
+    ok &= save(about, dir, "about.png");
+    return ok ? 0 : 1;
+}
