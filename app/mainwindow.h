@@ -108,6 +108,12 @@ private:
     // Shows the overtone actions that the main site's spin allows.
     void applySpinCheck();
 
+    // Table-driven bodies of the overtone, tie and copy commands: the
+    // triggering action (or the target site) selects the row.
+    void setOvertoneCentre(const QAction* action);
+    void tieSites(const QAction* action);
+    void copyMainSiteTo(int site);
+
     // Plot steps shared by the calculation commands, the import and the axis
     // switch.  The experimental curve is drawn as loaded (red lines) or as
     // removed (white, no line); None leaves it untouched.

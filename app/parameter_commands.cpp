@@ -6,242 +6,350 @@
 
 #include "ui_mainwindow.h"
 
+#include "about.h"
+#include "coilangle.h"
+#include "dialog.h"
+#include "messages.h"
+#include "numberformat.h"
+#include "scalecalc.h"
+#include "scalespec.h"
+#include "urlopener.h"
+
+#include <QAction>
+#include <QDir>
+#include <QLineEdit>
+#include <QSettings>
+#include <QUrl>
+
+namespace {
+
+// The overtone entries of "Set as Overtone Frequency": the centre becomes m
+// times the main site's Larmor frequency, and the transition exists only for a
+// spin of at least m/2 (First OT, m = 2, exists for every supported spin).
+struct OvertoneRow {
+    const char* action;
+    int multiplier;
+    bool checksSpin;
+    float spinThreshold;
+};
+
+const OvertoneRow OvertoneTable[8] = {
+    {"actionFirst_OT", 2, false, 1.0f},  {"actionSecond_OT", 3, true, 1.5f},  {"actionThird_OT", 4, true, 2.0f},
+    {"actionFourth_OT", 5, true, 2.5f},  {"actionFifth_OT", 6, true, 3.0f},   {"actionSixth_OT", 7, true, 3.5f},
+    {"actionSeventh_OT", 8, true, 4.0f}, {"actionEighth_OT", 9, true, 4.5f},
+};
+
+// The tie entries of the action table.  One row per isotope-pair submenu with
+// its tie code (the mass number of the lighter isotope); column K (0 to 4) is
+// the entry "Tie Site K+2 to Site K+1".  The object names follow no pattern,
+// so each cell is spelled out.
+struct TiePairRow {
+    int code;
+    const char* actions[5];
+};
+
+const TiePairRow TieActionTable[6] = {
+    {35,
+     {"actionTie_Site_1_to", "actionTie_Site_3_to_SIte_2", "actionTie_Site_4_to_Site_3",
+      "actionTie_Site_5_to_Site_4", "actionTie_Site_6_to_Site_5"}},
+    {47,
+     {"actionTie_Site_2_to_Site_5", "actionTie_Site_3_to_Site_6", "actionTie_Site_4_to_Site_8",
+      "actionTie_Site_5_to_Site_5", "actionTie_Site_6_to_SIte_5"}},
+    {63,
+     {"actionTie_Site_2_to_Site_1", "actionTie_Site_3_to_Site_2", "actionTie_Site_4_to_Site_4",
+      "actionTie_Site_5_to_Site_6", "actionTie_Site_6_to_Site_6"}},
+    {79,
+     {"actionTie_Site_2_to_Site_2", "actionTie_Site_3_to_Site_3", "actionTie_Site_4_to_Site_5",
+      "actionTie_Site_5_to_Site_7", "actionTie_Site_6_to_Site_7"}},
+    {113,
+     {"actionTie_Site_2_to_Site_3", "actionTie_Site_3_to_Site_4", "actionTie_Site_4_to_Site_6",
+      "actionTie_Site_5_to_Site_8", "actionTie_Site_6_to_Site_8"}},
+    {185,
+     {"actionTie_Site_2_to_Site_4", "actionTie_Site_3_to_Site_5", "actionTie_Site_4_to_Site_7",
+      "actionTie_Site_5_to_SIte_4", "actionTie_Site_6_to_Site_9"}},
+};
+
+// Why a copy into site k (3 to 6) is refused: a lower site is not in use.
+const char* const kCopyRefusals[7] = {
+    nullptr,
+    nullptr,
+    nullptr,
+    "Please use the second site before using the third site.",
+    "Please use the second and third sites before using the fourth site.",
+    "Please use the second, third and fourth sites before using the fifth site.",
+    "Please use the second, third, fourth and fifth sites before using the sixth site.",
+};
+
+const char* const kOvertoneMessage = "This overtone transition is nonexistent.";
+
+// The settings the help commands read (nothing else in the program keeps
+// settings).
+const char* const kSettingsOrganisation = "TAMRIS";
+const char* const kSettingsApplication = "TAMRIS";
+const char* const kTutorialVideosKey = "help/tutorialVideosUrl";
+
+// The guide is looked up in the working directory, where the program is
+// started from.  A bare relative URL would go to a web browser in Qt 5.
+QUrl helpDocumentUrl()
+{
+    return QUrl::fromLocalFile(QDir::current().absoluteFilePath(QStringLiteral("TAMRIS.pdf")));
+}
+
+// With no address set, the bundled guide stands in: its tutorial chapter is
+// listed first in its contents.
+QUrl tutorialVideosUrl()
+{
+    const QSettings settings{QLatin1String(kSettingsOrganisation), QLatin1String(kSettingsApplication)};
+    const QString address = settings.value(QLatin1String(kTutorialVideosKey)).toString().trimmed();
+    if (address.isEmpty()) return helpDocumentUrl();
+    const QUrl url = QUrl::fromUserInput(address);
+    return url.isValid() ? url : helpDocumentUrl();
+}
+
+}  // namespace
+
+// Reference frequency of the chemical-shift axis.
+
 void MainWindow::on_actionChange_Reference_Frequency_triggered()
 {
+    // The mode is typed even when the dialog is cancelled; varia then keeps
+    // its previous value.
+    ref = 1;
+    change = 10000;
+    Dialog dialog(this);
+    dialog.exec();
 }
 
 void MainWindow::on_actionSet_as_Larmor_Frequency_triggered()
 {
+    ref = 0;
+    change = 0;
 }
 
 void MainWindow::on_actionSet_to_Experimental_Frequency_triggered()
 {
+    ref = 2;
+    change = 10000;
 }
+
+// Centre frequency and spectral window.
 
 void MainWindow::on_actionSet_as_Larmor_Frequency_2_triggered()
 {
+    ui->Center->setText(formatG(ui->Larmor->text().toFloat()));
 }
 
-void MainWindow::on_actionFirst_OT_triggered()
+void MainWindow::setOvertoneCentre(const QAction* action)
 {
+    for (const OvertoneRow& row : OvertoneTable) {
+        if (action->objectName() != QLatin1String(row.action)) continue;
+        const double larmor = ui->Larmor->text().toFloat();
+        ui->Center->setText(formatG(row.multiplier * larmor));
+        // The centre stays set: the warning only tells that no such
+        // transition exists for this spin.
+        if (row.checksSpin && row.spinThreshold > ui->Spin->text().toFloat())
+            showErrorMessage(QLatin1String(kOvertoneMessage));
+        return;
+    }
 }
 
-void MainWindow::on_actionSecond_OT_triggered()
-{
-}
-
-void MainWindow::on_actionThird_OT_triggered()
-{
-}
-
-void MainWindow::on_actionFourth_OT_triggered()
-{
-}
-
-void MainWindow::on_actionFifth_OT_triggered()
-{
-}
-
-void MainWindow::on_actionSixth_OT_triggered()
-{
-}
-
-void MainWindow::on_actionSeventh_OT_triggered()
-{
-}
-
-void MainWindow::on_actionEighth_OT_triggered()
-{
-}
+void MainWindow::on_actionFirst_OT_triggered() { setOvertoneCentre(ui->actionFirst_OT); }
+void MainWindow::on_actionSecond_OT_triggered() { setOvertoneCentre(ui->actionSecond_OT); }
+void MainWindow::on_actionThird_OT_triggered() { setOvertoneCentre(ui->actionThird_OT); }
+void MainWindow::on_actionFourth_OT_triggered() { setOvertoneCentre(ui->actionFourth_OT); }
+void MainWindow::on_actionFifth_OT_triggered() { setOvertoneCentre(ui->actionFifth_OT); }
+void MainWindow::on_actionSixth_OT_triggered() { setOvertoneCentre(ui->actionSixth_OT); }
+void MainWindow::on_actionSeventh_OT_triggered() { setOvertoneCentre(ui->actionSeventh_OT); }
+void MainWindow::on_actionEighth_OT_triggered() { setOvertoneCentre(ui->actionEighth_OT); }
 
 void MainWindow::on_actionSet_to_Experimental_Center_Frequency_triggered()
 {
+    ui->Center->setText(formatF(expmid / 1e6));
 }
 
 void MainWindow::on_actionUse_Experimental_Spectral_Width_triggered()
 {
+    const QString centre = formatF(expmid / 1e6);
+    const QString width = formatF(expwidth);
+    ui->Center->setText(centre);
+    ui->Width->setText(width);
 }
 
-void MainWindow::on_actionTie_Site_1_to_triggered()
+// Isotope-pair ties.  The calculation derives the tied site from the site
+// below it; here only the code is stored, and the tied site's REL is set to 1
+// so that it counts as active until the calculation writes the pair's value.
+
+void MainWindow::tieSites(const QAction* action)
 {
+    int* const members[5] = {&status1, &status2, &status3, &status4, &status5};
+    QLineEdit* const tiedRel[5] = {ui->REL_2, ui->REL_3, ui->REL_4, ui->REL_5, ui->REL_6};
+    for (const TiePairRow& row : TieActionTable)
+        for (int k = 0; k < 5; ++k)
+            if (action->objectName() == QLatin1String(row.actions[k])) {
+                *members[k] = row.code;
+                tiedRel[k]->setText(QStringLiteral("1"));
+                return;
+            }
 }
 
-void MainWindow::on_actionTie_Site_3_to_SIte_2_triggered()
-{
-}
-
-void MainWindow::on_actionTie_Site_4_to_Site_3_triggered()
-{
-}
-
-void MainWindow::on_actionTie_Site_5_to_Site_4_triggered()
-{
-}
-
-void MainWindow::on_actionTie_Site_6_to_Site_5_triggered()
-{
-}
-
-void MainWindow::on_actionTie_Site_2_to_Site_5_triggered()
-{
-}
-
-void MainWindow::on_actionTie_Site_3_to_Site_6_triggered()
-{
-}
-
-void MainWindow::on_actionTie_Site_4_to_Site_8_triggered()
-{
-}
-
-void MainWindow::on_actionTie_Site_5_to_Site_5_triggered()
-{
-}
-
-void MainWindow::on_actionTie_Site_6_to_SIte_5_triggered()
-{
-}
-
-void MainWindow::on_actionTie_Site_2_to_Site_1_triggered()
-{
-}
-
-void MainWindow::on_actionTie_Site_3_to_Site_2_triggered()
-{
-}
-
-void MainWindow::on_actionTie_Site_4_to_Site_4_triggered()
-{
-}
-
-void MainWindow::on_actionTie_Site_5_to_Site_6_triggered()
-{
-}
-
-void MainWindow::on_actionTie_Site_6_to_Site_6_triggered()
-{
-}
-
-void MainWindow::on_actionTie_Site_2_to_Site_2_triggered()
-{
-}
-
-void MainWindow::on_actionTie_Site_3_to_Site_3_triggered()
-{
-}
-
-void MainWindow::on_actionTie_Site_4_to_Site_5_triggered()
-{
-}
-
-void MainWindow::on_actionTie_Site_5_to_Site_7_triggered()
-{
-}
-
-void MainWindow::on_actionTie_Site_6_to_Site_7_triggered()
-{
-}
-
-void MainWindow::on_actionTie_Site_2_to_Site_3_triggered()
-{
-}
-
-void MainWindow::on_actionTie_Site_3_to_Site_4_triggered()
-{
-}
-
-void MainWindow::on_actionTie_Site_4_to_Site_6_triggered()
-{
-}
-
-void MainWindow::on_actionTie_Site_5_to_Site_8_triggered()
-{
-}
-
-void MainWindow::on_actionTie_Site_6_to_Site_8_triggered()
-{
-}
-
-void MainWindow::on_actionTie_Site_2_to_Site_4_triggered()
-{
-}
-
-void MainWindow::on_actionTie_Site_3_to_Site_5_triggered()
-{
-}
-
-void MainWindow::on_actionTie_Site_4_to_Site_7_triggered()
-{
-}
-
-void MainWindow::on_actionTie_Site_5_to_SIte_4_triggered()
-{
-}
-
-void MainWindow::on_actionTie_Site_6_to_Site_9_triggered()
-{
-}
+void MainWindow::on_actionTie_Site_1_to_triggered() { tieSites(ui->actionTie_Site_1_to); }
+void MainWindow::on_actionTie_Site_3_to_SIte_2_triggered() { tieSites(ui->actionTie_Site_3_to_SIte_2); }
+void MainWindow::on_actionTie_Site_4_to_Site_3_triggered() { tieSites(ui->actionTie_Site_4_to_Site_3); }
+void MainWindow::on_actionTie_Site_5_to_Site_4_triggered() { tieSites(ui->actionTie_Site_5_to_Site_4); }
+void MainWindow::on_actionTie_Site_6_to_Site_5_triggered() { tieSites(ui->actionTie_Site_6_to_Site_5); }
+void MainWindow::on_actionTie_Site_2_to_Site_5_triggered() { tieSites(ui->actionTie_Site_2_to_Site_5); }
+void MainWindow::on_actionTie_Site_3_to_Site_6_triggered() { tieSites(ui->actionTie_Site_3_to_Site_6); }
+void MainWindow::on_actionTie_Site_4_to_Site_8_triggered() { tieSites(ui->actionTie_Site_4_to_Site_8); }
+void MainWindow::on_actionTie_Site_5_to_Site_5_triggered() { tieSites(ui->actionTie_Site_5_to_Site_5); }
+void MainWindow::on_actionTie_Site_6_to_SIte_5_triggered() { tieSites(ui->actionTie_Site_6_to_SIte_5); }
+void MainWindow::on_actionTie_Site_2_to_Site_1_triggered() { tieSites(ui->actionTie_Site_2_to_Site_1); }
+void MainWindow::on_actionTie_Site_3_to_Site_2_triggered() { tieSites(ui->actionTie_Site_3_to_Site_2); }
+void MainWindow::on_actionTie_Site_4_to_Site_4_triggered() { tieSites(ui->actionTie_Site_4_to_Site_4); }
+void MainWindow::on_actionTie_Site_5_to_Site_6_triggered() { tieSites(ui->actionTie_Site_5_to_Site_6); }
+void MainWindow::on_actionTie_Site_6_to_Site_6_triggered() { tieSites(ui->actionTie_Site_6_to_Site_6); }
+void MainWindow::on_actionTie_Site_2_to_Site_2_triggered() { tieSites(ui->actionTie_Site_2_to_Site_2); }
+void MainWindow::on_actionTie_Site_3_to_Site_3_triggered() { tieSites(ui->actionTie_Site_3_to_Site_3); }
+void MainWindow::on_actionTie_Site_4_to_Site_5_triggered() { tieSites(ui->actionTie_Site_4_to_Site_5); }
+void MainWindow::on_actionTie_Site_5_to_Site_7_triggered() { tieSites(ui->actionTie_Site_5_to_Site_7); }
+void MainWindow::on_actionTie_Site_6_to_Site_7_triggered() { tieSites(ui->actionTie_Site_6_to_Site_7); }
+void MainWindow::on_actionTie_Site_2_to_Site_3_triggered() { tieSites(ui->actionTie_Site_2_to_Site_3); }
+void MainWindow::on_actionTie_Site_3_to_Site_4_triggered() { tieSites(ui->actionTie_Site_3_to_Site_4); }
+void MainWindow::on_actionTie_Site_4_to_Site_6_triggered() { tieSites(ui->actionTie_Site_4_to_Site_6); }
+void MainWindow::on_actionTie_Site_5_to_Site_8_triggered() { tieSites(ui->actionTie_Site_5_to_Site_8); }
+void MainWindow::on_actionTie_Site_6_to_Site_8_triggered() { tieSites(ui->actionTie_Site_6_to_Site_8); }
+void MainWindow::on_actionTie_Site_2_to_Site_4_triggered() { tieSites(ui->actionTie_Site_2_to_Site_4); }
+void MainWindow::on_actionTie_Site_3_to_Site_5_triggered() { tieSites(ui->actionTie_Site_3_to_Site_5); }
+void MainWindow::on_actionTie_Site_4_to_Site_7_triggered() { tieSites(ui->actionTie_Site_4_to_Site_7); }
+void MainWindow::on_actionTie_Site_5_to_SIte_4_triggered() { tieSites(ui->actionTie_Site_5_to_SIte_4); }
+void MainWindow::on_actionTie_Site_6_to_Site_9_triggered() { tieSites(ui->actionTie_Site_6_to_Site_9); }
 
 void MainWindow::on_actionUntie_All_Sites_triggered()
 {
+    status5 = 0;
+    status4 = 0;
+    status3 = 0;
+    status2 = 0;
+    status1 = 0;
 }
 
 void MainWindow::on_actionInvert_order_triggered()
 {
+    invertorder = (invertorder == 50) ? 0 : 50;
 }
 
-void MainWindow::on_actionTo_Site_2_triggered()
+// Copying the main site into site k (2 to 6).  The target must follow a run
+// of sites in use, as the calculation counts active sites.
+
+void MainWindow::copyMainSiteTo(int site)
 {
+    const auto field = [this](const char* stem, int k) {
+        return findChild<QLineEdit*>(QStringLiteral("%1_%2").arg(QLatin1String(stem)).arg(k));
+    };
+
+    float lowerRel[7] = {};
+    for (int k = 2; k < site; ++k) lowerRel[k] = field("REL", k)->text().toFloat();
+    for (int k = 2; k < site; ++k)
+        if (!(lowerRel[k] > 0.0f)) {
+            showErrorMessage(QLatin1String(kCopyRefusals[site]));
+            return;
+        }
+
+    const float larmor = ui->Larmor->text().toFloat();
+    const float diso = ui->Diso->text().toFloat();
+    const float spin = ui->Spin->text().toFloat();
+    const float cq = ui->CQ->text().toFloat();
+    const float alpha = ui->Alpha->text().toFloat();
+    const float beta = ui->Beta->text().toFloat();
+    const float gamma = ui->Gamma->text().toFloat();
+    const float eta = ui->Eta->text().toFloat();
+    const float skew = ui->Skew->text().toFloat();
+    const float span = ui->Span->text().toFloat();
+
+    // The main site has no REL field and counts as 100 percent.
+    field("Spin", site)->setText(formatG(spin));
+    field("Larmor", site)->setText(formatG(larmor));
+    field("REL", site)->setText(QStringLiteral("100"));
+    field("Diso", site)->setText(formatG(diso));
+    field("CQ", site)->setText(formatG(cq));
+    field("Eta", site)->setText(formatG(eta));
+    field("Span", site)->setText(formatG(span));
+    field("Skew", site)->setText(formatG(skew));
+    field("Alpha", site)->setText(formatG(alpha));
+    field("Beta", site)->setText(formatG(beta));
+    field("Gamma", site)->setText(formatG(gamma));
 }
 
-void MainWindow::on_actionTo_Site_3_triggered()
-{
-}
+void MainWindow::on_actionTo_Site_2_triggered() { copyMainSiteTo(2); }
+void MainWindow::on_actionTo_Site_3_triggered() { copyMainSiteTo(3); }
+void MainWindow::on_actionTo_Fourth_Site_triggered() { copyMainSiteTo(4); }
+void MainWindow::on_actionTo_Fifth_Site_triggered() { copyMainSiteTo(5); }
+void MainWindow::on_actionTo_Sixth_Site_triggered() { copyMainSiteTo(6); }
 
-void MainWindow::on_actionTo_Fourth_Site_triggered()
-{
-}
-
-void MainWindow::on_actionTo_Fifth_Site_triggered()
-{
-}
-
-void MainWindow::on_actionTo_Sixth_Site_triggered()
-{
-}
+// Options without a form field.  A value command switches its option on
+// before the dialog opens, so Cancel leaves it on with the previous value.
 
 void MainWindow::on_actionScale_Experimental_Spectrum_triggered()
 {
+    scaleexp = 1;
+    scaleexp2 = 10000;
+    ScaleSpec dialog(this);
+    dialog.exec();
 }
 
 void MainWindow::on_actionScale_Calculated_Spectrum_triggered()
 {
-}
-
-void MainWindow::on_actionRemove_Experimental_Spectrum_triggered()
-{
+    scalecalc = 1;
+    scalecalc2 = 10000;
+    ScaleCalc dialog(this);
+    dialog.exec();
 }
 
 void MainWindow::on_actionChange_Coil_Angle_triggered()
 {
+    spin1coil = 1;
+    spin1coil2 = 1000;
+    CoilAngle dialog(this);
+    dialog.exec();
 }
 
+// The imported data stay; the next redraw paints the curve invisibly.
+void MainWindow::on_actionRemove_Experimental_Spectrum_triggered()
+{
+    bla = 2;
+    bla2 = 2;
+}
+
+// Only the Boltzmann command that would change the mode is offered.
 void MainWindow::on_actionAdd_Boltzmann_Effects_triggered()
 {
+    boltz1 = 0;
+    boltz2 = 0;
+    ui->actionAdd_Boltzmann_Effects->setVisible(false);
+    ui->actionRemove_Boltzmann_Effects->setVisible(true);
 }
 
 void MainWindow::on_actionRemove_Boltzmann_Effects_triggered()
 {
+    boltz1 = 1;
+    boltz2 = 10000;
+    ui->actionAdd_Boltzmann_Effects->setVisible(true);
+    ui->actionRemove_Boltzmann_Effects->setVisible(false);
 }
+
+// Help and About.
 
 void MainWindow::on_actionOpen_Help_File_triggered()
 {
+    openExternalUrl(helpDocumentUrl());
 }
 
 void MainWindow::on_actionTutorial_Videos_triggered()
 {
+    openExternalUrl(tutorialVideosUrl());
 }
 
 void MainWindow::on_actionAbout_triggered()
 {
+    About box(nullptr);
+    box.exec();
 }

@@ -1,0 +1,684 @@
+// The parameter and mode commands on the real window: what each one writes
+// into the form and the window's modes, the messages it shows, the dialogs it
+// opens and the addresses it hands to the desktop.
+#include "mainwindow.h"
+#include "messages.h"
+#include "urlopener.h"
+
+#include "about.h"
+#include "coilangle.h"
+#include "dialog.h"
+#include "scalecalc.h"
+#include "scalespec.h"
+
+#include <QtTest>
+
+#include <QAction>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <clocale>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace {
+
+const char* const kOvertoneMessage = "This overtone transition is nonexistent.";
+
+// The overtone entries and their multipliers of the Larmor frequency.
+const struct {
+    const char* action;
+    int multiplier;
+} kOvertones[8] = {{"actionFirst_OT", 2}, {"actionSecond_OT", 3},  {"actionThird_OT", 4},   {"actionFourth_OT", 5},
+                   {"actionFifth_OT", 6}, {"actionSixth_OT", 7},   {"actionSeventh_OT", 8}, {"actionEighth_OT", 9}};
+
+// Tie entries: rows are the isotope-pair submenus with their codes, columns the
+// entries "Tie Site 2 to Site 1" ... "Tie Site 6 to Site 5".
+const struct {
+    int code;
+    const char* actions[5];
+} kTieGrid[6] = {
+    {35, {"actionTie_Site_1_to", "actionTie_Site_3_to_SIte_2", "actionTie_Site_4_to_Site_3",
+          "actionTie_Site_5_to_Site_4", "actionTie_Site_6_to_Site_5"}},
+    {47, {"actionTie_Site_2_to_Site_5", "actionTie_Site_3_to_Site_6", "actionTie_Site_4_to_Site_8",
+          "actionTie_Site_5_to_Site_5", "actionTie_Site_6_to_SIte_5"}},
+    {63, {"actionTie_Site_2_to_Site_1", "actionTie_Site_3_to_Site_2", "actionTie_Site_4_to_Site_4",
+          "actionTie_Site_5_to_Site_6", "actionTie_Site_6_to_Site_6"}},
+    {79, {"actionTie_Site_2_to_Site_2", "actionTie_Site_3_to_Site_3", "actionTie_Site_4_to_Site_5",
+          "actionTie_Site_5_to_Site_7", "actionTie_Site_6_to_Site_7"}},
+    {113, {"actionTie_Site_2_to_Site_3", "actionTie_Site_3_to_Site_4", "actionTie_Site_4_to_Site_6",
+           "actionTie_Site_5_to_Site_8", "actionTie_Site_6_to_Site_8"}},
+    {185, {"actionTie_Site_2_to_Site_4", "actionTie_Site_3_to_Site_5", "actionTie_Site_4_to_Site_7",
+           "actionTie_Site_5_to_SIte_4", "actionTie_Site_6_to_Site_9"}},
+};
+
+const char* const kCopyActions[7] = {nullptr,           nullptr,
+                                     "actionTo_Site_2", "actionTo_Site_3",
+                                     "actionTo_Fourth_Site", "actionTo_Fifth_Site",
+                                     "actionTo_Sixth_Site"};
+
+// The eleven fields of a site in the order the copy writes them.
+const char* const kSiteStems[11] = {"Spin", "Larmor", "REL",   "Diso", "CQ",  "Eta",
+                                    "Span", "Skew",   "Alpha", "Beta", "Gamma"};
+
+const char* const kExperimentalActions[5] = {
+    "actionSet_to_Experimental_Frequency", "actionRemove_Experimental_Spectrum",
+    "actionUse_Experimental_Spectral_Width", "actionSet_to_Experimental_Center_Frequency",
+    "actionScale_Experimental_Spectrum"};
+
+// Runs trigger(), which opens a modal dialog; a polling timer hands the dialog
+// to onOpen while it is open.  Whatever onOpen leaves open is rejected, so a
+// failed check cannot block the test.  False when no dialog came up.
+bool whileModal(const std::function<void()>& trigger, const std::function<void(QDialog*)>& onOpen)
+{
+    bool seen = false;
+    int ticks = 0;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* shown = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (shown && !seen) {
+            seen = true;
+            poll.stop();
+            onOpen(shown);
+            if (QApplication::activeModalWidget() == shown) shown->reject();
+        } else if (++ticks > 1000) {
+            poll.stop();
+            if (auto* stuck = qobject_cast<QDialog*>(QApplication::activeModalWidget())) stuck->reject();
+        }
+    });
+    poll.start();
+    trigger();
+    poll.stop();
+    return seen;
+}
+
+}  // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void referenceModes_data();
+    void referenceModes();
+    void valueCommandsSwitchOnBeforeTheirDialog_data();
+    void valueCommandsSwitchOnBeforeTheirDialog();
+    void centreCommands_data();
+    void centreCommands();
+    void experimentalWindow_data();
+    void experimentalWindow();
+
+    void tieGrid_data();
+    void tieGrid();
+    void untieAllSites();
+    void invertOrder_data();
+    void invertOrder();
+
+    void copyWritesElevenFieldsInOrder_data();
+    void copyWritesElevenFieldsInOrder();
+    void refusedCopyChangesNothing_data();
+    void refusedCopyChangesNothing();
+
+    void boltzmannCommandsSwapVisibility();
+    void removeExperimentalSpectrum();
+    void openHelpFile();
+    void tutorialVideos_data();
+    void tutorialVideos();
+    void aboutBoxHasNoParent();
+
+private:
+    void trigger(const QString& action) { window->findChild<QAction*>(action)->trigger(); }
+    QLineEdit* field(const QString& name) { return window->findChild<QLineEdit*>(name); }
+    QLineEdit* siteField(const char* stem, int site)
+    {
+        return field(QStringLiteral("%1_%2").arg(QLatin1String(stem)).arg(site));
+    }
+    QStringList allFieldTexts() const
+    {
+        QStringList texts;
+        for (const QLineEdit* edit : window->findChildren<QLineEdit*>())
+            texts << edit->objectName() + '=' + edit->text();
+        return texts;
+    }
+    int* statusMember(int column)
+    {
+        int* const members[5] = {&window->status1, &window->status2, &window->status3, &window->status4,
+                                 &window->status5};
+        return members[column - 1];
+    }
+    std::pair<int*, int*> modePair(const QString& name)
+    {
+        if (name == "ref") return {&window->ref, &window->change};
+        if (name == "scaleexp") return {&window->scaleexp, &window->scaleexp2};
+        if (name == "scalecalc") return {&window->scalecalc, &window->scalecalc2};
+        return {&window->spin1coil, &window->spin1coil2};
+    }
+    static double& dialogGlobal(const QString& name)
+    {
+        if (name == "varia") return varia;
+        if (name == "scaleconst") return scaleconst;
+        if (name == "scalecalcspec") return scalecalcspec;
+        return coildeg;
+    }
+    QUrl guideUrl() const { return QUrl::fromLocalFile(QDir::current().absoluteFilePath("TAMRIS.pdf")); }
+
+    std::unique_ptr<MainWindow> window;
+    QStringList messages;
+    QStringList centreAtMessage;  // the Center text when each message came
+    QList<QUrl> opened;
+    QTemporaryDir settingsDir;
+    std::string previousLocale;
+};
+
+void TestMainWindow::initTestCase()
+{
+    // The user's real settings stay out of the tests.
+    QVERIFY(settingsDir.isValid());
+    for (auto scope : {QSettings::UserScope, QSettings::SystemScope}) {
+        QSettings::setPath(QSettings::NativeFormat, scope, settingsDir.path());
+        QSettings::setPath(QSettings::IniFormat, scope, settingsDir.path());
+    }
+    // Numbers written into fields keep the decimal point under a comma locale
+    // (the locale may be missing; then the C locale runs the same checks).
+    previousLocale = std::setlocale(LC_ALL, nullptr);
+    std::setlocale(LC_ALL, "de_DE.UTF-8");
+}
+
+void TestMainWindow::cleanupTestCase()
+{
+    std::setlocale(LC_ALL, previousLocale.c_str());
+}
+
+void TestMainWindow::init()
+{
+    messages.clear();
+    centreAtMessage.clear();
+    opened.clear();
+    window = std::make_unique<MainWindow>();
+    setMessageSink([this](const QString& text) {
+        messages << text;
+        centreAtMessage << field("Center")->text();
+    });
+    setUrlSink([this](const QUrl& url) { opened << url; });
+}
+
+void TestMainWindow::cleanup()
+{
+    window.reset();
+    setMessageSink({});
+    setUrlSink({});
+    varia = scaleconst = coildeg = scalecalcspec = 0.0;
+    QSettings{"TAMRIS", "TAMRIS"}.clear();
+}
+
+// --- Reference and centre frequency -----------------------------------------
+
+void TestMainWindow::referenceModes_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<int>("startRef");
+    QTest::addColumn<int>("startChange");
+    QTest::addColumn<int>("ref");
+    QTest::addColumn<int>("change");
+    QTest::newRow("larmor after typed") << "actionSet_as_Larmor_Frequency" << 1 << 10000 << 0 << 0;
+    QTest::newRow("larmor after experimental") << "actionSet_as_Larmor_Frequency" << 2 << 10000 << 0 << 0;
+    QTest::newRow("experimental at start") << "actionSet_to_Experimental_Frequency" << 0 << 0 << 2 << 10000;
+    QTest::newRow("experimental after typed") << "actionSet_to_Experimental_Frequency" << 1 << 10000 << 2 << 10000;
+}
+
+void TestMainWindow::referenceModes()
+{
+    QFETCH(QString, action);
+    QFETCH(int, startRef);
+    QFETCH(int, startChange);
+    QFETCH(int, ref);
+    QFETCH(int, change);
+    window->ref = startRef;
+    window->change = startChange;
+    varia = 321.5;
+    const QStringList before = allFieldTexts();
+
+    trigger(action);
+
+    QCOMPARE(window->ref, ref);
+    QCOMPARE(window->change, change);
+    QCOMPARE(varia, 321.5);  // kept for a later typed reference
+    QCOMPARE(allFieldTexts(), before);
+    QVERIFY(messages.isEmpty());
+}
+
+void TestMainWindow::valueCommandsSwitchOnBeforeTheirDialog_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("dialogClass");
+    QTest::addColumn<QString>("pair");
+    QTest::addColumn<int>("on1");
+    QTest::addColumn<int>("on2");
+    QTest::addColumn<QString>("global");
+    QTest::addColumn<double>("before");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QString>("typed");  // null: keep the dialog's default
+    QTest::addColumn<double>("after");
+
+    const QString keep;
+    QTest::newRow("reference ok") << "actionChange_Reference_Frequency" << "Dialog" << "ref" << 1 << 10000 << "varia"
+                                  << 0.0 << true << "400.13" << double(400.13f);
+    QTest::newRow("reference ok empty") << "actionChange_Reference_Frequency" << "Dialog" << "ref" << 1 << 10000
+                                        << "varia" << 3.0 << true << keep << 0.0;
+    QTest::newRow("reference cancel") << "actionChange_Reference_Frequency" << "Dialog" << "ref" << 1 << 10000
+                                      << "varia" << 7.5 << false << "123" << 7.5;
+    QTest::newRow("experimental scale ok") << "actionScale_Experimental_Spectrum" << "ScaleSpec" << "scaleexp" << 1
+                                           << 10000 << "scaleconst" << 0.0 << true << "0.25" << 0.25;
+    QTest::newRow("experimental scale cancel") << "actionScale_Experimental_Spectrum" << "ScaleSpec" << "scaleexp"
+                                               << 1 << 10000 << "scaleconst" << 0.0 << false << "5" << 0.0;
+    QTest::newRow("calculated scale ok") << "actionScale_Calculated_Spectrum" << "ScaleCalc" << "scalecalc" << 1
+                                         << 10000 << "scalecalcspec" << 0.0 << true << "2.5" << 2.5;
+    QTest::newRow("calculated scale cancel") << "actionScale_Calculated_Spectrum" << "ScaleCalc" << "scalecalc" << 1
+                                             << 10000 << "scalecalcspec" << 1.5 << false << "9" << 1.5;
+    QTest::newRow("coil angle ok default") << "actionChange_Coil_Angle" << "CoilAngle" << "spin1coil" << 1 << 1000
+                                           << "coildeg" << 0.0 << true << keep << 90.0;
+    QTest::newRow("coil angle cancel") << "actionChange_Coil_Angle" << "CoilAngle" << "spin1coil" << 1 << 1000
+                                       << "coildeg" << 0.0 << false << "54.74" << 0.0;
+}
+
+void TestMainWindow::valueCommandsSwitchOnBeforeTheirDialog()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, dialogClass);
+    QFETCH(QString, pair);
+    QFETCH(int, on1);
+    QFETCH(int, on2);
+    QFETCH(QString, global);
+    QFETCH(double, before);
+    QFETCH(bool, ok);
+    QFETCH(QString, typed);
+    QFETCH(double, after);
+
+    const auto members = modePair(pair);
+    if (pair == "ref") {  // typed from any state
+        *members.first = 2;
+        *members.second = 10000;
+    }
+    dialogGlobal(global) = before;
+
+    QPointer<QDialog> seen;
+    const bool opened = whileModal([&] { trigger(action); },
+                                   [&](QDialog* d) {
+                                       seen = d;
+                                       // The option is on while its dialog is still open.
+                                       QCOMPARE(*members.first, on1);
+                                       QCOMPARE(*members.second, on2);
+                                       QCOMPARE(QString(d->metaObject()->className()), dialogClass);
+                                       QCOMPARE(d->parentWidget(), static_cast<QWidget*>(window.get()));
+                                       QCOMPARE(dialogGlobal(global), before);
+                                       auto* edit = d->findChild<QLineEdit*>();
+                                       QVERIFY(edit);
+                                       if (!typed.isNull()) edit->setText(typed);
+                                       auto* box = d->findChild<QDialogButtonBox*>();
+                                       QVERIFY(box);
+                                       box->button(ok ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
+                                   });
+    QVERIFY(opened);
+    QVERIFY(seen.isNull());  // built on the command's stack, gone when it returns
+    QCOMPARE(*members.first, on1);
+    QCOMPARE(*members.second, on2);
+    QCOMPARE(dialogGlobal(global), after);
+    QVERIFY(messages.isEmpty());
+}
+
+void TestMainWindow::centreCommands_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("larmor");
+    QTest::addColumn<QString>("spin");
+    QTest::addColumn<QString>("centre");
+    QTest::addColumn<bool>("warns");
+
+    // Every overtone at its spin threshold m/2 (passes) and half a unit below
+    // it (warns, except First OT, which checks nothing).
+    for (const auto& o : kOvertones) {
+        const QString centre = QString::number(o.multiplier * 100);
+        const double threshold = o.multiplier / 2.0;
+        const QString at = QString::number(threshold), below = QString::number(threshold - 0.5);
+        QTest::addRow("%s at spin %s", o.action, qPrintable(at)) << o.action << "100" << at << centre << false;
+        QTest::addRow("%s at spin %s", o.action, qPrintable(below))
+            << o.action << "100" << below << centre << (o.multiplier > 2);
+    }
+    QTest::newRow("larmor centre") << "actionSet_as_Larmor_Frequency_2" << "100" << "0" << "100" << false;
+    QTest::newRow("larmor centre, six digits")
+        << "actionSet_as_Larmor_Frequency_2" << "100.123456" << "1.5" << "100.123" << false;
+    QTest::newRow("larmor centre, unparsable") << "actionSet_as_Larmor_Frequency_2" << "1OO" << "1.5" << "0" << false;
+    QTest::newRow("second OT 100.1 at 1.5") << "actionSecond_OT" << "100.1" << "1.5" << "300.3" << false;
+    QTest::newRow("second OT 100.1 at 1") << "actionSecond_OT" << "100.1" << "1" << "300.3" << true;
+    QTest::newRow("eighth OT at 1.5") << "actionEighth_OT" << "100" << "1.5" << "900" << true;
+    QTest::newRow("eighth OT exponent form") << "actionEighth_OT" << "123456" << "4.5" << "1.1111e+06" << false;
+    QTest::newRow("third OT at spin 2") << "actionThird_OT" << "100" << "2" << "400" << false;
+    QTest::newRow("fifth OT, unparsable larmor") << "actionFifth_OT" << "abc" << "3" << "0" << false;
+    QTest::newRow("fourth OT, unparsable spin") << "actionFourth_OT" << "100" << "x" << "500" << true;
+}
+
+void TestMainWindow::centreCommands()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, larmor);
+    QFETCH(QString, spin);
+    QFETCH(QString, centre);
+    QFETCH(bool, warns);
+    field("Larmor")->setText(larmor);
+    field("Spin")->setText(spin);
+    field("Center")->setText("7");
+
+    trigger(action);
+
+    QCOMPARE(field("Center")->text(), centre);
+    QCOMPARE(field("Width")->text(), QStringLiteral("400000"));
+    if (warns) {
+        QCOMPARE(messages, QStringList{kOvertoneMessage});
+        QCOMPARE(centreAtMessage, QStringList{centre});  // written before the warning
+    } else {
+        QCOMPARE(messages, QStringList{});
+    }
+    QCOMPARE(window->ref, 0);
+    QCOMPARE(window->change, 0);
+}
+
+void TestMainWindow::experimentalWindow_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("centre");
+    QTest::addColumn<QString>("width");
+    QTest::newRow("centre") << "actionSet_to_Experimental_Center_Frequency" << "100.123457" << "400000";
+    QTest::newRow("window") << "actionUse_Experimental_Spectral_Width" << "100.123457" << "400000.000000";
+}
+
+void TestMainWindow::experimentalWindow()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, centre);
+    QFETCH(QString, width);
+    window->expmid = 100123456.7;
+    window->expwidth = 400000.0;
+    // Still used after the spectrum was removed.
+    window->bla = window->bla2 = 2;
+
+    trigger(action);
+
+    QCOMPARE(field("Center")->text(), centre);
+    QCOMPARE(field("Width")->text(), width);
+    QVERIFY(messages.isEmpty());
+}
+
+// --- Isotope-pair ties --------------------------------------------------------
+
+void TestMainWindow::tieGrid_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("column");  // K: ties site K+1 to site K
+    for (const auto& row : kTieGrid)
+        for (int k = 1; k <= 5; ++k)
+            QTest::addRow("%d: site %d to %d (%s)", row.code, k + 1, k, row.actions[k - 1])
+                << row.actions[k - 1] << row.code << k;
+}
+
+void TestMainWindow::tieGrid()
+{
+    QFETCH(QString, action);
+    QFETCH(int, code);
+    QFETCH(int, column);
+    // Earlier ties of every site: the command replaces only its own.
+    for (int k = 1; k <= 5; ++k) *statusMember(k) = 1000 + k;
+    QStringList expected = allFieldTexts();
+    const QString tiedRel = QStringLiteral("REL_%1").arg(column + 1);
+    expected.replaceInStrings(QRegularExpression("^" + tiedRel + "=.*$"), tiedRel + "=1");
+
+    trigger(action);
+
+    for (int k = 1; k <= 5; ++k) QCOMPARE(*statusMember(k), k == column ? code : 1000 + k);
+    QCOMPARE(allFieldTexts(), expected);
+    QCOMPARE(window->invertorder, 0);
+    QVERIFY(messages.isEmpty());
+}
+
+void TestMainWindow::untieAllSites()
+{
+    trigger("actionTie_Site_1_to");
+    trigger("actionTie_Site_3_to_Site_6");
+    trigger("actionTie_Site_4_to_Site_4");
+    trigger("actionTie_Site_5_to_Site_7");
+    trigger("actionTie_Site_6_to_Site_9");
+    trigger("actionInvert_order");
+    QCOMPARE(window->status5, 185);
+    const QStringList fields = allFieldTexts();
+
+    trigger("actionUntie_All_Sites");
+
+    for (int k = 1; k <= 5; ++k) QCOMPARE(*statusMember(k), 0);
+    QCOMPARE(window->invertorder, 50);
+    QCOMPARE(allFieldTexts(), fields);  // the tied sites keep their REL of 1
+}
+
+void TestMainWindow::invertOrder_data()
+{
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("once");
+    QTest::newRow("normal") << 0 << 50;
+    QTest::newRow("inverted") << 50 << 0;
+    QTest::newRow("any other value") << 7 << 50;
+}
+
+void TestMainWindow::invertOrder()
+{
+    QFETCH(int, start);
+    QFETCH(int, once);
+    window->invertorder = start;
+    trigger("actionInvert_order");
+    QCOMPARE(window->invertorder, once);
+    trigger("actionInvert_order");
+    QCOMPARE(window->invertorder, once == 50 ? 0 : 50);
+    for (int k = 1; k <= 5; ++k) QCOMPARE(*statusMember(k), 0);
+}
+
+// --- Copying the main site ----------------------------------------------------
+
+void TestMainWindow::copyWritesElevenFieldsInOrder_data()
+{
+    QTest::addColumn<int>("site");
+    for (int site = 2; site <= 6; ++site) QTest::addRow("site %d", site) << site;
+}
+
+void TestMainWindow::copyWritesElevenFieldsInOrder()
+{
+    QFETCH(int, site);
+    // Main-site texts that show the "%g" formatting: seven digits, exponent
+    // form both ways, text that does not parse, the default eta.
+    field("Larmor")->setText("100.1234567");
+    field("Diso")->setText("-12.5");
+    field("Spin")->setText("2.5");
+    field("CQ")->setText("1234567");
+    field("Alpha")->setText("abc");
+    field("Beta")->setText("45");
+    field("Gamma")->setText("0.00001");
+    field("Skew")->setText("-0.5");
+    field("Span")->setText("250");
+    for (int k = 2; k < site; ++k) siteField("REL", k)->setText("0.5");
+    for (const char* stem : kSiteStems) siteField(stem, site)->setText("#");
+
+    QStringList written;
+    for (const char* stem : kSiteStems) {
+        QLineEdit* edit = siteField(stem, site);
+        connect(edit, &QLineEdit::textChanged, this,
+                [&written, edit](const QString& text) { written << edit->objectName() + '=' + text; });
+    }
+    QStringList expected = allFieldTexts();
+    const char* const values[11] = {"2.5", "100.123", "100", "-12.5", "1.23457e+06", "0.4",
+                                    "250", "-0.5",    "0",   "45",    "1e-05"};
+    QStringList order;
+    for (int i = 0; i < 11; ++i) {
+        const QString name = QStringLiteral("%1_%2").arg(QLatin1String(kSiteStems[i])).arg(site);
+        order << name + '=' + values[i];
+        expected.replaceInStrings(QRegularExpression("^" + name + "=.*$"), order.last());
+    }
+
+    trigger(kCopyActions[site]);
+
+    QCOMPARE(written, order);
+    QCOMPARE(allFieldTexts(), expected);  // no other field, no other site
+    QVERIFY(messages.isEmpty());
+
+    // The commands keep no state: a second copy gives the same fields.
+    trigger(kCopyActions[site]);
+    QCOMPARE(allFieldTexts(), expected);
+}
+
+void TestMainWindow::refusedCopyChangesNothing_data()
+{
+    QTest::addColumn<int>("site");
+    QTest::addColumn<QStringList>("rels");  // REL_2, REL_3, ... of the lower sites
+    QTest::addColumn<QString>("message");
+    const QString third = "Please use the second site before using the third site.";
+    const QString fourth = "Please use the second and third sites before using the fourth site.";
+    const QString fifth = "Please use the second, third and fourth sites before using the fifth site.";
+    const QString sixth = "Please use the second, third, fourth and fifth sites before using the sixth site.";
+    QTest::newRow("third, REL_2 zero") << 3 << QStringList{"0"} << third;
+    QTest::newRow("third, REL_2 unparsable") << 3 << QStringList{"ten"} << third;
+    QTest::newRow("fourth, REL_3 empty") << 4 << QStringList{"20", ""} << fourth;
+    QTest::newRow("fourth, REL_3 negative") << 4 << QStringList{"20", "-1"} << fourth;
+    QTest::newRow("fourth, REL_2 zero") << 4 << QStringList{"0", "20"} << fourth;
+    QTest::newRow("fifth, REL_4 unparsable") << 5 << QStringList{"1", "1", "x"} << fifth;
+    QTest::newRow("sixth, REL_5 zero") << 6 << QStringList{"1", "2", "3", "0"} << sixth;
+    QTest::newRow("sixth, REL_2 negative") << 6 << QStringList{"-5", "2", "3", "4"} << sixth;
+}
+
+void TestMainWindow::refusedCopyChangesNothing()
+{
+    QFETCH(int, site);
+    QFETCH(QStringList, rels);
+    QFETCH(QString, message);
+    for (int i = 0; i < rels.size(); ++i) siteField("REL", i + 2)->setText(rels[i]);
+    field("Larmor")->setText("321");
+    const QStringList before = allFieldTexts();
+
+    // A fresh message each time the command is refused.
+    trigger(kCopyActions[site]);
+    trigger(kCopyActions[site]);
+
+    QCOMPARE(messages, (QStringList{message, message}));
+    QCOMPARE(allFieldTexts(), before);
+}
+
+// --- Options, help and About --------------------------------------------------
+
+void TestMainWindow::boltzmannCommandsSwapVisibility()
+{
+    auto* add = window->findChild<QAction*>("actionAdd_Boltzmann_Effects");
+    auto* remove = window->findChild<QAction*>("actionRemove_Boltzmann_Effects");
+    QVERIFY(!add->isVisible() && remove->isVisible());
+
+    remove->trigger();
+    QCOMPARE(window->boltz1, 1);
+    QCOMPARE(window->boltz2, 10000);
+    QVERIFY(add->isVisible() && !remove->isVisible());
+
+    add->trigger();
+    QCOMPARE(window->boltz1, 0);
+    QCOMPARE(window->boltz2, 0);
+    QVERIFY(!add->isVisible() && remove->isVisible());
+    QVERIFY(messages.isEmpty());
+}
+
+void TestMainWindow::removeExperimentalSpectrum()
+{
+    window->bla = window->bla2 = 1;
+    window->td = 3;
+    window->intens = {1, 2, 3};
+    window->ppm = {1.0, 0.0, -1.0};
+    window->vII = 100e6;
+    window->expmid = 100.5e6;
+    window->expwidth = 2e5;
+    for (const char* name : kExperimentalActions) window->findChild<QAction*>(name)->setVisible(true);
+
+    trigger("actionRemove_Experimental_Spectrum");
+
+    QCOMPARE(window->bla, 2);
+    QCOMPARE(window->bla2, 2);
+    // The imported data and the experimental commands stay.
+    QCOMPARE(window->td, 3);
+    QCOMPARE(window->intens, (std::vector<int>{1, 2, 3}));
+    QCOMPARE(window->ppm.size(), size_t(3));
+    QCOMPARE(window->vII, 100e6);
+    QCOMPARE(window->expmid, 100.5e6);
+    QCOMPARE(window->expwidth, 2e5);
+    for (const char* name : kExperimentalActions) QVERIFY2(window->findChild<QAction*>(name)->isVisible(), name);
+}
+
+void TestMainWindow::openHelpFile()
+{
+    trigger("actionOpen_Help_File");
+    QCOMPARE(opened, QList<QUrl>{guideUrl()});
+    QVERIFY(opened[0].isLocalFile());
+
+    // The build renders the guide next to the program, where it is started.
+    QFile guide(opened[0].toLocalFile());
+    QVERIFY2(guide.open(QIODevice::ReadOnly), "TAMRIS.pdf missing: build the tamris target first");
+    QCOMPARE(guide.read(5), QByteArray("%PDF-"));
+}
+
+void TestMainWindow::tutorialVideos_data()
+{
+    QTest::addColumn<QString>("setting");  // null: not set
+    QTest::addColumn<QString>("url");      // empty: the bundled guide
+    QTest::newRow("not set") << QString() << QString();
+    QTest::newRow("blank") << "   " << QString();
+    QTest::newRow("web page") << "https://videos.example.org/tamris/tutorials"
+                              << "https://videos.example.org/tamris/tutorials";
+    QTest::newRow("without scheme") << "videos.example.org/tamris" << "http://videos.example.org/tamris";
+}
+
+void TestMainWindow::tutorialVideos()
+{
+    QFETCH(QString, setting);
+    QFETCH(QString, url);
+    if (!setting.isNull()) {
+        QSettings settings("TAMRIS", "TAMRIS");
+        settings.setValue("help/tutorialVideosUrl", setting);
+        settings.sync();
+    }
+
+    trigger("actionTutorial_Videos");
+
+    QCOMPARE(opened, QList<QUrl>{url.isEmpty() ? guideUrl() : QUrl(url)});
+    QVERIFY(messages.isEmpty());
+}
+
+void TestMainWindow::aboutBoxHasNoParent()
+{
+    QPointer<QDialog> seen;
+    const bool shown = whileModal([&] { trigger("actionAbout"); },
+                                  [&](QDialog* d) {
+                                      seen = d;
+                                      QCOMPARE(QString(d->metaObject()->className()), QStringLiteral("About"));
+                                      QVERIFY(!d->parentWidget());
+                                      QVERIFY(d->isModal());
+                                      d->close();
+                                  });
+    QVERIFY(shown);
+    QVERIFY(seen.isNull());
+    QVERIFY(opened.isEmpty() && messages.isEmpty());
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_commands.moc"
