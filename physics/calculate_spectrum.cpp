@@ -2,13 +2,13 @@
 
 #include "bin_tents.h"
 #include "max_array.h"
+#include "number_text.h"
 #include "octant_grids.h"
 #include "transition_grids.h"
 
 #include <omp.h>
 #include <unistd.h>
 
-#include <charconv>
 #include <climits>
 #include <cmath>
 #include <string>
@@ -218,13 +218,6 @@ void sanitise(std::vector<double>& v)
 
 // ---- helpers ----
 
-std::string formatFixed6(double value)
-{
-    char buf[400];
-    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 6);
-    return std::string(buf, r.ptr);
-}
-
 int saturatingInt(double value)
 {
     if (std::isnan(value)) return 0;
@@ -350,7 +343,7 @@ void applyIsotopeTies(int K, const SiteValues& lower, const CalculationModes& mo
         {"Eta", lower.eta}, {"Span", lower.span}, {"Skew", lower.skew}, {"Alpha", lower.alpha},
         {"Beta", lower.betaa}, {"Gamma", lower.gamma},
     };
-    for (const auto& w : writes) form.writeText(siteField(w.stem, upper), formatFixed6(w.value));
+    for (const auto& w : writes) form.writeText(siteField(w.stem, upper), numberTextF(w.value));
 }
 
 SiteValues readSiteParameters(int j, const CalculationModes& modes, CalculationForm& form)

@@ -135,9 +135,6 @@ void broadenSpectrum(std::vector<double>& bin, const std::vector<double>& freq, 
 void finishSpectrum(int NP, std::vector<double>& bin, const std::vector<double>& freq, float lb, float gb,
                     float vs, double vI, const CalculationModes& modes, SpectrumResult& result);
 
-// "%f" of a double (six decimals, decimal point whatever the locale).
-std::string formatFixed6(double value);
-
 // A double as an int, truncated toward zero; saturates beyond the int range,
 // NaN gives 0.
 int saturatingInt(double value);
