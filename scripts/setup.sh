@@ -2,7 +2,8 @@
 # Installs what TAMRIS needs to build, test and look at itself on Debian 12.
 set -euo pipefail
 packages=(build-essential cmake qtbase5-dev libqwt-qt5-dev libgsl-dev
-          libgtest-dev libbenchmark-dev xvfb xauth locales poppler-utils)
+          libgtest-dev libbenchmark-dev xvfb xauth locales poppler-utils
+          fonts-dejavu-core)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
