@@ -147,10 +147,10 @@ double testedValue(Quantity q, int site, const RunValues& run, CalculationForm& 
 {
     if (site >= 2) return form.readFloat(siteField(stemOf(q), site));
     switch (q) {
-    case Quantity::Skew: return run.skew;
-    case Quantity::Eta: return run.eta;
-    case Quantity::Span: return run.span;
-    case Quantity::Spin: return run.S;
+    case Quantity::Skew: return run.main.skew;
+    case Quantity::Eta: return run.main.eta;
+    case Quantity::Span: return run.main.span;
+    case Quantity::Spin: return run.main.S;
     case Quantity::Lb: return run.lb;
     case Quantity::Gb: return run.gb;
     case Quantity::Width: return run.width;
@@ -275,7 +275,7 @@ int countActiveSites(CalculationForm& form)
 double referenceFrequency(const RunValues& run, const CalculationModes& modes)
 {
     // A negative Larmor frequency stands for its magnitude, as for sites 2 to 6.
-    double vI = std::fabs(static_cast<double>(run.vs));
+    double vI = std::fabs(static_cast<double>(run.main.vs));
     if (modes.change == 10000) {
         if (modes.ref == 2)
             vI = modes.vII;
@@ -370,35 +370,26 @@ RunValues prepareCalculation(const CalculationTexts& texts, const CalculationMod
 {
     form.showProgress();
     RunValues run;
-    run.vs = form.readFloat("Larmor") * 1e6f;
+    SiteValues& main = run.main;
+    main.vs = form.readFloat("Larmor") * 1e6f;
     run.middle = form.readFloat("Center") * 1e6f;
     run.lb = form.readFloat("LB");
     run.gb = form.readFloat("GB");
-    run.diso = form.readFloat("Diso");
+    main.diso = form.readFloat("Diso");
     run.n = form.readInt("POWDER");
     run.width = form.readFloat("Width");
-    run.chi = form.readFloat("CQ") * 1e6f;
-    run.alpha = form.readFloat("Alpha");
-    run.betaa = form.readFloat("Beta");
-    run.gamma = form.readFloat("Gamma");
-    run.eta = form.readFloat("Eta");
-    run.skew = form.readFloat("Skew");
-    run.span = form.readFloat("Span");
+    main.chi = form.readFloat("CQ") * 1e6f;
+    main.alpha = form.readFloat("Alpha");
+    main.betaa = form.readFloat("Beta");
+    main.gamma = form.readFloat("Gamma");
+    main.eta = form.readFloat("Eta");
+    main.skew = form.readFloat("Skew");
+    main.span = form.readFloat("Span");
 
     // The tie of site 2 starts from the main site as typed, sign included.
-    SiteValues main;
-    main.vs = run.vs;
-    main.diso = run.diso;
-    main.chi = run.chi;
-    main.eta = run.eta;
-    main.span = run.span;
-    main.skew = run.skew;
-    main.alpha = run.alpha;
-    main.betaa = run.betaa;
-    main.gamma = run.gamma;
     applyIsotopeTies(1, main, modes, form);
 
-    run.S = form.readFloat("Spin");
+    main.S = form.readFloat("Spin");
     run.sites = countActiveSites(form);
     validateParameters(run, texts, modes, form);
     return run;

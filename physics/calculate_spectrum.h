@@ -69,19 +69,20 @@ enum class CalculationStatus {
 
 extern const char* const kOutOfMemoryMessage;
 
-// Spectrum settings and main site as the run holds them (Hz, ppm, degrees).
-struct RunValues {
-    float vs = 0, middle = 0, lb = 0, gb = 0, diso = 0, width = 0, chi = 0;
-    float alpha = 0, betaa = 0, gamma = 0, eta = 0, skew = 0, span = 0, S = 0;
-    int n = 0;
-    int sites = 1;
-    double vI = 0.0;
-};
-
 // Working values of one site as readSiteParameters leaves them (degrees).
 struct SiteValues {
     float vs = 0, rel = 100, S = 0, diso = 0, chi = 0, eta = 0, span = 0, skew = 0;
     float alpha = 0, betaa = 0, gamma = 0;
+};
+
+// Spectrum settings and main site as the run holds them (Hz, ppm, degrees).
+// The main site's vs keeps the sign typed: the tie of site 2 starts from it.
+struct RunValues {
+    SiteValues main;
+    float middle = 0, lb = 0, gb = 0, width = 0;
+    int n = 0;
+    int sites = 1;
+    double vI = 0.0;
 };
 
 // The whole command: NP is 500 or 2000.  On Done, result holds the new set;
