@@ -1,0 +1,43 @@
+#pragma once
+// The parameter file: the 70 numbers of the parameter form on one line of
+// text, without line end, header or count.  The main tab comes first (its 15
+// values two blanks apart), then sites 2 to 6, each block two blanks, its 11
+// values two blanks apart, one blank.  Every number but the grid subdivision
+// is printed like "%g" of a single-precision value; the subdivision like "%d".
+// Reading takes the 70 numbers separated by any white space.
+
+#include "file_status.h"
+
+#include <array>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+constexpr int kParameterCount = 70;
+constexpr int kParameterMainCount = 15; // the main tab, then blocks of
+constexpr int kParameterSiteCount = 11; // one site each
+
+struct ParameterFileField {
+    const char* name; // object name of the form field
+    bool integer;     // printed and read as an integer ("POWDER")
+};
+
+// The fields in file order.  The order is the file's own: the main tab
+// interleaves the spectrum settings with the site values, and each site block
+// begins with its relative intensity.
+extern const std::array<ParameterFileField, kParameterCount> kParameterFileFields;
+
+// In file order.  Each value is a single-precision number widened to double;
+// the integer field holds an int.
+using ParameterValues = std::array<double, kParameterCount>;
+
+std::string formatParameterLine(const ParameterValues& values);
+
+// The first 70 white-space separated numbers of the text; what follows them is
+// not looked at.  Refused when fewer are there or a word is no number (or,
+// for the integer field, no integer), with the reason in words.
+Result<ParameterValues> parseParameterText(std::string_view text);
+
+// Whole or not at all; the error names the file.
+Status writeParameterFile(const std::filesystem::path& path, const ParameterValues& values);
+Result<ParameterValues> readParameterFile(const std::filesystem::path& path);

@@ -1,0 +1,239 @@
+#include "parameter_file.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The start texts of the form, in file order.
+ParameterValues defaultForm()
+{
+    ParameterValues v{};
+    const double main[15] = {100, 100, 100, 0, 0, 40, 1.5, 400000, 10, 0, 0, 0, 0.4f, 0, 0};
+    const double site[11] = {0, 100, 0, 1.5, 1, 0, 0, 0, 0, 0, 0};
+    for (int i = 0; i < 15; ++i) v[i] = main[i];
+    for (int k = 0; k < 5; ++k)
+        for (int i = 0; i < 11; ++i) v[15 + 11 * k + i] = site[i];
+    return v;
+}
+
+const std::string kDefaultLine = "100  100  100  0  0  40  1.5  400000  10  0  0  0  0.4  0  0"
+                                 "  0  100  0  1.5  1  0  0  0  0  0  0 "
+                                 "  0  100  0  1.5  1  0  0  0  0  0  0 "
+                                 "  0  100  0  1.5  1  0  0  0  0  0  0 "
+                                 "  0  100  0  1.5  1  0  0  0  0  0  0 "
+                                 "  0  100  0  1.5  1  0  0  0  0  0  0 ";
+
+std::string contents(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The words of a line joined by the given separator.
+std::string rejoined(const std::string& line, const std::string& separator)
+{
+    std::string out, word;
+    for (char c : line + ' ') {
+        if (c != ' ') {
+            word += c;
+        } else if (!word.empty()) {
+            out += (out.empty() ? "" : separator) + word;
+            word.clear();
+        }
+    }
+    return out;
+}
+
+class TempDir {
+public:
+    TempDir()
+    {
+        path_ = fs::temp_directory_path() /
+                ("tamris-parameters-" + std::to_string(std::random_device{}()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(path_);
+    }
+    ~TempDir() { fs::remove_all(path_); }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+} // namespace
+
+TEST(ParameterFile, FieldTableHoldsTheMainTabThenFiveSiteBlocks)
+{
+    EXPECT_STREQ(kParameterFileFields[0].name, "Larmor");
+    EXPECT_STREQ(kParameterFileFields[5].name, "POWDER");
+    EXPECT_STREQ(kParameterFileFields[14].name, "Span");
+    for (int k = 2; k <= 6; ++k) {
+        const int first = 15 + 11 * (k - 2);
+        EXPECT_EQ(kParameterFileFields[first].name, "REL_" + std::to_string(k));
+        EXPECT_EQ(kParameterFileFields[first + 10].name, "Span_" + std::to_string(k));
+    }
+    int integers = 0;
+    for (const auto& f : kParameterFileFields) integers += f.integer;
+    EXPECT_EQ(integers, 1);
+    EXPECT_TRUE(kParameterFileFields[5].integer);
+}
+
+TEST(ParameterFile, DefaultFormIsTheKnownLine)
+{
+    const std::string line = formatParameterLine(defaultForm());
+    EXPECT_EQ(line.size(), 250u);
+    EXPECT_EQ(line, kDefaultLine);
+}
+
+TEST(ParameterFile, FormatParseFormatIsTheIdentity)
+{
+    ParameterValues v = defaultForm();
+    // Six significant digits, exponent forms, signs, the integer field.
+    const double odd[] = {104.23456f, 1234567, -0.00001234f, 1e-30f, -3.5e+20f, 0.5, -0.0, 7};
+    for (int i = 0; i < kParameterCount; ++i)
+        if (!kParameterFileFields[i].integer) v[i] = odd[i % 8];
+    v[5] = -12345;
+    const std::string once = formatParameterLine(v);
+    EXPECT_EQ(once.substr(0, 20), "104.235  1.23457e+06");
+    const Result<ParameterValues> read = parseParameterText(once);
+    ASSERT_TRUE(read.ok()) << read.error;
+    EXPECT_EQ(formatParameterLine(*read.value), once);
+    EXPECT_EQ((*read.value)[5], -12345);
+}
+
+TEST(ParameterFile, AnyWhiteSpaceSeparatesTheNumbers)
+{
+    const ParameterValues expected = defaultForm();
+    for (const std::string separator : {" ", "\t", "\n", "\r\n", " \t\n\v\f "}) {
+        const Result<ParameterValues> read = parseParameterText("\n " + rejoined(kDefaultLine, separator));
+        ASSERT_TRUE(read.ok()) << read.error;
+        EXPECT_EQ(*read.value, expected);
+    }
+    // Other spellings of the same numbers; what follows the 70th is not read.
+    std::string other = kDefaultLine;
+    other.replace(0, 3, "1.0E+002");
+    other.replace(other.find("1.5"), 3, "+15e-001");
+    const Result<ParameterValues> read = parseParameterText(other + " 99 trailing words");
+    ASSERT_TRUE(read.ok()) << read.error;
+    EXPECT_EQ(*read.value, expected);
+}
+
+TEST(ParameterFile, ShortOrGarbledTextIsRefused)
+{
+    const std::string words = rejoined(kDefaultLine, " ");
+    const std::string tail = words.substr(words.find(' '));
+    const std::string sixtyNine = words.substr(0, words.rfind(' '));
+    const struct {
+        std::string text;
+        std::string why;
+    } cases[] = {
+        {"", "it holds 0 numbers where 70 are needed"},
+        {" \n\t ", "it holds 0 numbers where 70 are needed"},
+        {sixtyNine, "it holds 69 numbers where 70 are needed"},
+        {"abc" + tail, "number 1 (Larmor) reads \"abc\", which is not a number"},
+        {"1,5" + tail, "number 1 (Larmor) reads \"1,5\", which is not a number"},
+        {"100x" + tail, "number 1 (Larmor) reads \"100x\", which is not a number"},
+        {"1e39" + tail, "number 1 (Larmor) reads \"1e39\", which is too large"},
+        {"100 100 100 0 0 40.0 1.5", "number 6 (POWDER) reads \"40.0\", which is not a whole number"},
+        {"100 100 100 0 0 4e1 1.5", "number 6 (POWDER) reads \"4e1\", which is not a whole number"},
+        {"100 100 100 0 0 3000000000 1.5", "number 6 (POWDER) reads \"3000000000\", which is not a whole number"},
+        {std::string(5000, '7') + tail, "which is too long for a number"},
+        {sixtyNine + " \x01z", "number 70 (Span_6) reads \"?z\", which is not a number"},
+    };
+    for (const auto& c : cases) {
+        const Result<ParameterValues> read = parseParameterText(c.text);
+        EXPECT_FALSE(read.ok()) << c.text.substr(0, 40);
+        EXPECT_NE(read.error.find(c.why), std::string::npos) << read.error;
+    }
+}
+
+TEST(ParameterFile, FilesAreWrittenWholeAndReadBack)
+{
+    TempDir dir;
+    // A name of any script, in a path longer than 255 bytes.
+    fs::path folder = dir.path();
+    for (int i = 0; i < 3; ++i) folder /= std::string(100, static_cast<char>('a' + i));
+    fs::create_directories(folder);
+    const fs::path file = folder / "Parameter \xc3\xa4\xc3\xb6\xc3\xbc \xce\xbb.txt";
+    ASSERT_GT(file.native().size(), 255u);
+
+    ASSERT_TRUE(writeParameterFile(file, defaultForm()).ok());
+    EXPECT_EQ(contents(file), kDefaultLine);
+    const Result<ParameterValues> read = readParameterFile(file);
+    ASSERT_TRUE(read.ok()) << read.error;
+    EXPECT_EQ(*read.value, defaultForm());
+
+    const Status unwritable = writeParameterFile(dir.path() / "missing" / "p.txt", defaultForm());
+    EXPECT_FALSE(unwritable.ok());
+    EXPECT_NE(unwritable.error.find("missing"), std::string::npos);
+
+    for (const fs::path& bad : {dir.path() / "absent.txt", dir.path()}) {
+        const Result<ParameterValues> r = readParameterFile(bad);
+        EXPECT_FALSE(r.ok());
+        EXPECT_NE(r.error.find(bad.string()), std::string::npos) << r.error;
+    }
+
+    std::ofstream(dir.path() / "short.txt") << "1 2 3";
+    const Result<ParameterValues> shortFile = readParameterFile(dir.path() / "short.txt");
+    EXPECT_FALSE(shortFile.ok());
+    EXPECT_NE(shortFile.error.find("short.txt is not a TAMRIS parameter file: it holds 3 numbers"), std::string::npos)
+        << shortFile.error;
+}
+
+// Cut, extended and byte-flipped copies of a good file: each is read or
+// refused with a reason, never anything else; what is read is 70 numbers that
+// write and read back as themselves.  Some go through a file on disk too.
+TEST(ParameterFile, MutatedFilesAreReadOrRefused)
+{
+    TempDir dir;
+    std::mt19937 random(20240611u);
+    ParameterValues varied = defaultForm();
+    for (int i = 0; i < kParameterCount; ++i)
+        if (!kParameterFileFields[i].integer) varied[i] = static_cast<float>(i * 1.37 - 20);
+    const std::string seeds[] = {kDefaultLine, formatParameterLine(varied)};
+    const char noise[] = " \t\n0123456789.+-eE,xinf\xff";
+    int read = 0, refused = 0;
+    for (int n = 0; n < 4000; ++n) {
+        std::string text = seeds[n % 2];
+        const int edits = 1 + static_cast<int>(random() % 4);
+        for (int e = 0; e < edits; ++e) {
+            switch (random() % 4) {
+            case 0: text.resize(random() % (text.size() + 1)); break;
+            case 1: text.insert(random() % (text.size() + 1), std::string(1 + random() % 8, noise[random() % (sizeof noise - 1)])); break;
+            case 2: if (!text.empty()) text[random() % text.size()] = static_cast<char>(random() % 256); break;
+            default: if (!text.empty()) text[random() % text.size()] = noise[random() % (sizeof noise - 1)]; break;
+            }
+        }
+        const Result<ParameterValues> r = parseParameterText(text);
+        if (n % 20 == 0) {
+            const fs::path file = dir.path() / ("mutated-" + std::to_string(n));
+            std::ofstream(file, std::ios::binary) << text;
+            const Result<ParameterValues> fromFile = readParameterFile(file);
+            ASSERT_EQ(fromFile.ok(), r.ok()) << fromFile.error;
+            if (r.ok()) {
+                EXPECT_EQ(formatParameterLine(*fromFile.value), formatParameterLine(*r.value));
+            }
+        }
+        if (r.ok()) {
+            ++read;
+            EXPECT_TRUE(r.error.empty());
+            const Result<ParameterValues> again = parseParameterText(formatParameterLine(*r.value));
+            ASSERT_TRUE(again.ok()) << again.error;
+            EXPECT_EQ(formatParameterLine(*again.value), formatParameterLine(*r.value));
+        } else {
+            ++refused;
+            EXPECT_FALSE(r.error.empty());
+        }
+    }
+    EXPECT_GT(read, 100);
+    EXPECT_GT(refused, 100);
+}
