@@ -11,19 +11,3 @@ void MainWindow::on_actionOpen_triggered()
 void MainWindow::on_actionSave_triggered()
 {
 }
-
-void MainWindow::on_actionSave_Parameters_triggered()
-{
-}
-
-void MainWindow::on_actionRead_TAMRIS_parameters_triggered()
-{
-}
-
-void MainWindow::on_actionChemical_Shifts_triggered()
-{
-}
-
-void MainWindow::on_actionFrequency_triggered()
-{
-}

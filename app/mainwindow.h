@@ -122,6 +122,8 @@ private:
     void drawExperimentalCurve(ExperimentalMode mode);
     void drawCalculatedCurve(const double* x, const double* y, int count);
     void refreshPlot(double xFrom, double xTo, double yStep);
+    // Both curves and the plot again in the unit that axe gives.
+    void redrawInAxisUnit();
 
     // The calculation pipeline on this window's form and modes: true when
     // result holds a new spectrum (vI is then the run's reference).

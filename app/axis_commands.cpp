@@ -1,0 +1,42 @@
+// "Chemical Shifts" and "Frequency": the unit of the x axis, redrawn at once
+// from the stored result set without calculating.
+#include "mainwindow.h"
+
+#include "ui_mainwindow.h"
+
+#include "messages.h"
+
+#include <QLineEdit>
+
+void MainWindow::on_actionChemical_Shifts_triggered()
+{
+    // Only the Larmor field as reference source can leave the ppm axis
+    // without a reference.
+    if (ui->Larmor->text().toFloat() == 0.0f && ref != 1 && ref != 2) {
+        showErrorMessage(tr("Chemical shifts cannot be calculated if the reference frequency is zero."));
+        return;
+    }
+    axe = 0;
+    redrawInAxisUnit();
+}
+
+void MainWindow::on_actionFrequency_triggered()
+{
+    axe = 1;
+    redrawInAxisUnit();
+}
+
+void MainWindow::redrawInAxisUnit()
+{
+    drawExperimentalCurve(experimentalMode());
+
+    // The points as the last calculation stored them: a calculated scale
+    // factor set since then waits for the next calculation.
+    const bool hz = axe == 1;
+    const int NP = large == 1 ? 2000 : 500;
+    const double* x = large == 1 ? (hz ? largettf : largetts) : (hz ? ttf : tts);
+    const double* y = large == 1 ? largeyy : yy;
+    drawCalculatedCurve(x, y, NP);
+    // Highest value on the left; the second point ends the scale on the right.
+    refreshPlot(x[NP - 1], x[1], 0);
+}

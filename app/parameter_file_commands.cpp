@@ -1,0 +1,67 @@
+// "Save TAMRIS Parameter File" and "Read TAMRIS parameter File": the 70
+// parameter fields of the form to and from one line of text.
+#include "mainwindow.h"
+
+#include "ui_mainwindow.h"
+
+#include "file_dialogs.h"
+#include "file_paths.h"
+#include "messages.h"
+#include "numberformat.h"
+#include "parameter_file.h"
+
+#include <QLineEdit>
+
+namespace {
+
+QLineEdit* parameterField(const QWidget* window, int index)
+{
+    return window->findChild<QLineEdit*>(QLatin1String(kParameterFileFields[index].name));
+}
+
+} // namespace
+
+void MainWindow::on_actionSave_Parameters_triggered()
+{
+    const QString name = askFileName(this, FileDialogKind::Save, tr("Save the parameters"));
+    if (name.isEmpty()) return;
+    myFilename = name;
+
+    // As the calculation reads the fields: text that is no number counts 0.
+    ParameterValues values{};
+    for (int i = 0; i < kParameterCount; ++i) {
+        const QLineEdit* edit = parameterField(this, i);
+        const QString text = edit ? edit->text() : QString();
+        values[i] = kParameterFileFields[i].integer ? text.toInt(nullptr, 10) : text.toFloat();
+    }
+    const Status written = writeParameterFile(localPath(name), values);
+    if (!written.ok()) showErrorMessage(fileMessageText(written.error));
+}
+
+void MainWindow::on_actionRead_TAMRIS_parameters_triggered()
+{
+    // A cancelled dialog empties the name as well.
+    myFilename = askFileName(this, FileDialogKind::Open, tr("Select a TAMRIS parameter file"));
+    if (myFilename.isEmpty()) return;
+
+    // The whole file is checked before the first field changes.
+    const Result<ParameterValues> read = readParameterFile(localPath(myFilename));
+    if (!read.ok()) {
+        showErrorMessage(fileMessageText(read.error));
+        return;
+    }
+    const ParameterValues& values = *read.value;
+    auto write = [&](int i) {
+        if (QLineEdit* edit = parameterField(this, i))
+            edit->setText(kParameterFileFields[i].integer ? QString::number(static_cast<int>(values[i]))
+                                                           : formatG(values[i]));
+    };
+    // File order, so that the main site's spin (and with it the spin check)
+    // changes before the fields that follow it; each site's relative
+    // intensity goes in last.
+    for (int i = 0; i < kParameterMainCount; ++i) write(i);
+    for (int block = kParameterMainCount; block < kParameterCount; block += kParameterSiteCount) {
+        for (int i = block + 1; i < block + kParameterSiteCount; ++i) write(i);
+        write(block);
+    }
+}

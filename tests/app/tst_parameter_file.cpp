@@ -1,0 +1,332 @@
+// "Save TAMRIS Parameter File" and "Read TAMRIS parameter File" on the real
+// window: the bytes written, the fields read back, refusals and Cancel.
+#include "mainwindow.h"
+#include "file_dialogs.h"
+#include "messages.h"
+
+#include <QtTest>
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QLocale>
+#include <QTemporaryDir>
+
+#include <clocale>
+#include <memory>
+#include <string>
+
+namespace {
+
+const QByteArray kDefaultLine = "100  100  100  0  0  40  1.5  400000  10  0  0  0  0.4  0  0"
+                                "  0  100  0  1.5  1  0  0  0  0  0  0 "
+                                "  0  100  0  1.5  1  0  0  0  0  0  0 "
+                                "  0  100  0  1.5  1  0  0  0  0  0  0 "
+                                "  0  100  0  1.5  1  0  0  0  0  0  0 "
+                                "  0  100  0  1.5  1  0  0  0  0  0  0 ";
+
+// The 70 fields in file order.
+QStringList parameterFields()
+{
+    QStringList names = {"Larmor", "Center", "LB",   "GB",    "Diso", "POWDER", "Spin", "Width",
+                         "CQ",     "Alpha",  "Beta", "Gamma", "Eta",  "Skew",   "Span"};
+    const char* const site[11] = {"REL", "Larmor", "Diso", "Spin", "CQ", "Alpha", "Beta", "Gamma", "Eta", "Skew", "Span"};
+    for (int k = 2; k <= 6; ++k)
+        for (const char* stem : site) names << QStringLiteral("%1_%2").arg(stem).arg(k);
+    return names;
+}
+
+const char* const kOvertoneActions[8] = {"actionFirst_OT", "actionSecond_OT",  "actionThird_OT",   "actionFourth_OT",
+                                         "actionFifth_OT", "actionSixth_OT",   "actionSeventh_OT", "actionEighth_OT"};
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeAll(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(bytes), static_cast<qint64>(bytes.size()));
+}
+
+} // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void saveWritesTheFormAsOneLine();
+    void readRestoresEveryField_data();
+    void readRestoresEveryField();
+    void saveReadSaveGivesTheSameBytes();
+    void anyWhiteSpaceReadsTheSame();
+    void commaLocaleWritesAndReadsTheSameFile();
+    void refusedFileChangesNothing_data();
+    void refusedFileChangesNothing();
+    void cancelAndUnreachableFiles();
+    void namesOfAnyLengthAndScript();
+
+private:
+    QLineEdit* field(const QString& name) { return window->findChild<QLineEdit*>(name); }
+    QStringList texts()
+    {
+        QStringList t;
+        for (const QString& name : parameterFields()) t << field(name)->text();
+        return t;
+    }
+    QList<bool> overtoneVisibility()
+    {
+        QList<bool> v;
+        for (const char* name : kOvertoneActions) v << window->findChild<QAction*>(name)->isVisible();
+        return v;
+    }
+    void save(const QString& answer)
+    {
+        answers << answer;
+        window->findChild<QAction*>("actionSave_Parameters")->trigger();
+    }
+    void read(const QString& answer)
+    {
+        answers << answer;
+        window->findChild<QAction*>("actionRead_TAMRIS_parameters")->trigger();
+    }
+    QString path(const QString& name) const { return dir->filePath(name); }
+
+    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<QTemporaryDir> dir;
+    QStringList messages;
+    QStringList answers;    // what the next dialogs answer
+    QStringList questions;  // "Open: caption" / "Save: caption"
+};
+
+void TestMainWindow::init()
+{
+    messages.clear();
+    answers.clear();
+    questions.clear();
+    dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir->isValid());
+    setMessageSink([this](const QString& text) { messages << text; });
+    setFileDialogSink([this](FileDialogKind kind, const QString& caption) {
+        questions << (kind == FileDialogKind::Open ? "Open: " : "Save: ") + caption;
+        return answers.isEmpty() ? QString() : answers.takeFirst();
+    });
+    window = std::make_unique<MainWindow>();
+}
+
+void TestMainWindow::cleanup()
+{
+    window.reset();
+    dir.reset();
+    setMessageSink({});
+    setFileDialogSink({});
+}
+
+void TestMainWindow::saveWritesTheFormAsOneLine()
+{
+    save(path("default.par"));
+    QCOMPARE(questions, QStringList{"Save: Save the parameters"});
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join('\n')));
+    QCOMPARE(readAll(path("default.par")), kDefaultLine);
+    QCOMPARE(kDefaultLine.size(), 250);
+    QCOMPARE(window->myFilename, path("default.par"));
+    // Nothing beside it: the temporary file of the write is gone.
+    QCOMPARE(QDir(dir->path()).entryList(QDir::Files), QStringList{"default.par"});
+}
+
+void TestMainWindow::readRestoresEveryField_data()
+{
+    QTest::addColumn<QByteArray>("spin");
+    QTest::addColumn<int>("highestVisible"); // overtone actions First.. this one
+    QTest::newRow("spin 3/2") << QByteArray("1.5") << 2;
+    QTest::newRow("spin 5/2") << QByteArray("2.5") << 4;
+    QTest::newRow("spin 2 leaves the menu") << QByteArray("2") << 1; // as spin 1 left it
+}
+
+void TestMainWindow::readRestoresEveryField()
+{
+    QFETCH(QByteArray, spin);
+    QFETCH(int, highestVisible);
+    QByteArray file = kDefaultLine;
+    file.replace(file.indexOf("1.5"), 3, spin);
+    writeAll(path("p.par"), file);
+
+    const QStringList defaults = texts();
+    for (const QString& name : parameterFields()) field(name)->setText("7");
+    field("Spin")->setText("1");
+    window->findChild<QAction*>("actionChange_Coil_Angle")->setVisible(false);
+
+    read(path("p.par"));
+    QCOMPARE(questions, QStringList{"Open: Select a TAMRIS parameter file"});
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join('\n')));
+    QCOMPARE(window->myFilename, path("p.par"));
+    QStringList expected = defaults;
+    expected[6] = QString::fromLatin1(spin);
+    QCOMPARE(texts(), expected);
+    QList<bool> visible;
+    for (int i = 0; i < 8; ++i) visible << (i < highestVisible);
+    QCOMPARE(overtoneVisibility(), visible);
+    QCOMPARE(window->findChild<QAction*>("actionChange_Coil_Angle")->isVisible(), spin != "2");
+}
+
+void TestMainWindow::saveReadSaveGivesTheSameBytes()
+{
+    field("Larmor")->setText("104.23456");
+    field("Width")->setText("1234567");
+    field("POWDER")->setText("40.0"); // no integer: saved as 0
+    field("Eta_3")->setText("0.000012345");
+    field("REL_4")->setText("garbage");
+    field("Gamma_6")->setText("-1.50");
+    save(path("first.par"));
+    const QByteArray first = readAll(path("first.par"));
+    QVERIFY(first.startsWith("104.235  100  100  0  0  0  1.5  1.23457e+06  "));
+    QVERIFY(first.contains("  1.2345e-05  "));
+
+    for (const QString& name : parameterFields()) field(name)->setText("3");
+    read(path("first.par"));
+    QCOMPARE(field("Larmor")->text(), QStringLiteral("104.235"));
+    QCOMPARE(field("POWDER")->text(), QStringLiteral("0"));
+    QCOMPARE(field("REL_4")->text(), QStringLiteral("0"));
+    QCOMPARE(field("Gamma_6")->text(), QStringLiteral("-1.5"));
+    save(path("second.par"));
+    QCOMPARE(readAll(path("second.par")), first);
+    QVERIFY(messages.isEmpty());
+}
+
+void TestMainWindow::anyWhiteSpaceReadsTheSame()
+{
+    const QList<QByteArray> words = kDefaultLine.simplified().split(' ');
+    QCOMPARE(words.size(), 70);
+    const QStringList defaults = texts();
+    for (const QByteArray& separator : {QByteArray(" "), QByteArray("\t"), QByteArray("\n"), QByteArray("\r\n \t")}) {
+        writeAll(path("spaced.par"), words.join(separator) + "\n12 more words");
+        for (const QString& name : parameterFields()) field(name)->setText("9");
+        read(path("spaced.par"));
+        QCOMPARE(texts(), defaults);
+    }
+    QVERIFY(messages.isEmpty());
+}
+
+void TestMainWindow::commaLocaleWritesAndReadsTheSameFile()
+{
+    const std::string previous = std::setlocale(LC_ALL, nullptr);
+    if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) QSKIP("The locale de_DE.UTF-8 is not installed.");
+    const QLocale previousQt;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+
+    save(path("de.par"));
+    const QByteArray saved = readAll(path("de.par"));
+    field("Eta")->setText("0.25");
+    field("CQ_2")->setText("3.75");
+    save(path("de2.par"));
+    field("Eta")->setText("1");
+    field("CQ_2")->setText("1");
+    read(path("de2.par"));
+    const QString eta = field("Eta")->text(), cq2 = field("CQ_2")->text();
+
+    QLocale::setDefault(previousQt);
+    std::setlocale(LC_ALL, previous.c_str());
+    QCOMPARE(saved, kDefaultLine);
+    QCOMPARE(eta, QStringLiteral("0.25"));
+    QCOMPARE(cq2, QStringLiteral("3.75"));
+    QVERIFY(readAll(path("de2.par")).contains("  0.25  "));
+    QVERIFY(messages.isEmpty());
+}
+
+void TestMainWindow::refusedFileChangesNothing_data()
+{
+    const QList<QByteArray> words = kDefaultLine.simplified().split(' ');
+    auto with = [&](int index, const QByteArray& word) {
+        QList<QByteArray> w = words;
+        w[index] = word;
+        return w.join("  ");
+    };
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("empty") << QByteArray() << "it holds 0 numbers where 70 are needed";
+    QTest::newRow("69 numbers") << words.mid(0, 69).join("  ") << "it holds 69 numbers where 70 are needed";
+    QTest::newRow("a word") << with(9, "abc") << "number 10 (Alpha) reads \"abc\", which is not a number";
+    QTest::newRow("decimal comma") << with(6, "1,5") << "number 7 (Spin) reads \"1,5\", which is not a number";
+    QTest::newRow("fraction for the grid") << with(5, "40.5") << "number 6 (POWDER) reads \"40.5\", which is not a whole number";
+    QTest::newRow("last number bad") << with(69, "0x") << "number 70 (Span_6) reads \"0x\", which is not a number";
+}
+
+void TestMainWindow::refusedFileChangesNothing()
+{
+    QFETCH(QByteArray, contents);
+    QFETCH(QString, why);
+    writeAll(path("bad.par"), contents);
+    field("Larmor")->setText("123");
+    field("Spin")->setText("4.5");
+    const QStringList before = texts();
+    const QList<bool> visible = overtoneVisibility();
+
+    read(path("bad.par"));
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages[0].contains(path("bad.par") + " is not a TAMRIS parameter file: " + why), qPrintable(messages[0]));
+    QCOMPARE(texts(), before);
+    QCOMPARE(overtoneVisibility(), visible);
+    QCOMPARE(window->myFilename, path("bad.par"));
+}
+
+void TestMainWindow::cancelAndUnreachableFiles()
+{
+    const QStringList defaults = texts();
+    window->myFilename = "earlier";
+
+    // Cancelled save: no file, the name stays.
+    save(QString());
+    QCOMPARE(window->myFilename, QStringLiteral("earlier"));
+    QVERIFY(QDir(dir->path()).isEmpty());
+
+    // A save that cannot create its file says so; the name is already taken.
+    const QString unwritable = path("no such folder/p.par");
+    save(unwritable);
+    QCOMPARE(window->myFilename, unwritable);
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages[0].contains(unwritable), qPrintable(messages[0]));
+    QVERIFY(QDir(dir->path()).isEmpty());
+
+    // A read that cannot open its file says so and changes no field.
+    field("CQ")->setText("5");
+    read(path("absent.par"));
+    QCOMPARE(messages.size(), 2);
+    QVERIFY2(messages[1].contains(path("absent.par")), qPrintable(messages[1]));
+    QCOMPARE(window->myFilename, path("absent.par"));
+    QCOMPARE(field("CQ")->text(), QStringLiteral("5"));
+
+    // Cancelled read: no field changes, the name is emptied.
+    read(QString());
+    QCOMPARE(window->myFilename, QString());
+    QCOMPARE(field("CQ")->text(), QStringLiteral("5"));
+    QCOMPARE(messages.size(), 2);
+    field("CQ")->setText("10");
+    QCOMPARE(texts(), defaults);
+}
+
+void TestMainWindow::namesOfAnyLengthAndScript()
+{
+    QString folder = dir->path();
+    for (const QChar c : {QChar('x'), QChar(0x00e4), QChar(0x03bb)}) folder += '/' + QString(90, c);
+    QVERIFY(QDir().mkpath(folder));
+    const QString name = folder + QStringLiteral("/Parameter \u00fc\u00df \u4e2d.par");
+    QVERIFY(QFile::encodeName(name).size() > 255);
+    field("Diso")->setText("-12.5");
+    save(name);
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join('\n')));
+    QVERIFY(QFile::exists(name));
+    field("Diso")->setText("0");
+    read(name);
+    QCOMPARE(field("Diso")->text(), QStringLiteral("-12.5"));
+    QVERIFY(messages.isEmpty());
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_parameter_file.moc"
