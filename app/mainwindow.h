@@ -139,7 +139,7 @@ private:
 
     // Last file name chosen and the imported experimental spectrum.
     QString myFilename;
-    std::vector<int> intens;   // raw intensities, td values
+    std::vector<double> intens;  // raw intensities as stored in 1r, td values
     std::vector<double> ppm;   // shift axis (ppm), td values
 
     int td = 0;    // points of the imported spectrum
