@@ -3,7 +3,7 @@
 // tensor, so all four octants, n = 200), at 500 and 2000 points.
 #include "calculate_spectrum.h"
 
-#include "../tests/physics/fake_form.h"
+#include "fake_form.h"
 
 #include <benchmark/benchmark.h>
 
