@@ -123,10 +123,24 @@ private:
     void drawCalculatedCurve(const double* x, const double* y, int count);
     void refreshPlot(double xFrom, double xTo, double yStep);
 
-    // The calculation pipeline on this window's form and modes: true when
-    // result holds a new spectrum (vI is then the run's reference).
+    // The calculation pipeline on this window's form and modes, from the form
+    // to the plot.  The two calculation commands differ only in what this
+    // record holds: the point count, their two message texts, the result set
+    // they fill and make current (large) and the tick step of the intensity
+    // axis (0: chosen by the plot).
+    struct CalculationCommand {
+        int NP;
+        const CalculationTexts& texts;
+        int large;
+        double* xaxis;
+        int* yaxis;
+        double* yy;
+        double* ttf;
+        double* tts;
+        double yStep;
+    };
     CalculationModes calculationModes() const;
-    bool runCalculation(int NP, const CalculationTexts& texts, SpectrumResult& result);
+    void calculateAndPlot(const CalculationCommand& command);
 
     friend class TestMainWindow;
 

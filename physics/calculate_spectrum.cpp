@@ -19,6 +19,13 @@ const CalculationTexts kCalculateSpectrumTexts = {
     "The powder average quality only takes a positive integer value",
 };
 
+const CalculationTexts kCalculateHighQualitySpectrumTexts = {
+    "As this program plots chemical shifts, a Larmor frequency of 0 MHz cannot be used.  This problem may be "
+    "alleviated by changing the units from chemical shift to frequency in the scale menu or by changing the "
+    "reference frequency.",
+    "The powder average quality takes a positive integer value",
+};
+
 const char* const kOutOfMemoryMessage = "The powder average quality is too large for this computer's memory.";
 
 namespace {
