@@ -14,6 +14,7 @@
 #include <QProgressBar>
 
 #include <algorithm>
+#include <type_traits>
 
 namespace {
 
@@ -90,34 +91,40 @@ CalculationModes MainWindow::calculationModes() const
     return m;
 }
 
-bool MainWindow::runCalculation(int NP, const CalculationTexts& texts, SpectrumResult& result)
+void MainWindow::calculateAndPlot(const CalculationCommand& command)
 {
+    const int NP = command.NP;
     WindowForm form(this, ui->progressBar);
-    const CalculationStatus status = calculateSpectrum(NP, texts, calculationModes(), form, result);
+    SpectrumResult r;
+    const CalculationStatus status = calculateSpectrum(NP, command.texts, calculationModes(), form, r);
     ui->progressBar->hide();
-    if (status != CalculationStatus::Done) return false; // the previous spectrum stays
-    vI = result.vI;
-    return true;
+    // A run refused for want of memory leaves the window as it was: the
+    // previous spectrum, its result set and which set is current.
+    if (status != CalculationStatus::Done) return;
+    vI = r.vI;
+    large = command.large;
+    std::copy(r.xaxis.begin(), r.xaxis.end(), command.xaxis);
+    std::copy(r.yaxis.begin(), r.yaxis.end(), command.yaxis);
+    std::copy(r.yy.begin(), r.yy.end(), command.yy);
+    std::copy(r.ttf.begin(), r.ttf.end(), command.ttf);
+    std::copy(r.tts.begin(), r.tts.end(), command.tts);
+
+    drawExperimentalCurve(experimentalMode());
+    drawCalculatedCurve(r.t.data(), r.y.data(), NP);
+    // Highest value on the left, down to the second point on the right.
+    refreshPlot(r.t[NP - 1], r.t[1], command.yStep);
+    ui->progressBar->hide();
 }
 
 void MainWindow::on_actionCalculate_triggered()
 {
-    constexpr int NP = 500;
-    SpectrumResult r;
-    if (!runCalculation(NP, kCalculateSpectrumTexts, r)) return;
-    large = 0;
-    std::copy(r.xaxis.begin(), r.xaxis.end(), xaxis);
-    std::copy(r.yaxis.begin(), r.yaxis.end(), yaxis);
-    std::copy(r.yy.begin(), r.yy.end(), yy);
-    std::copy(r.ttf.begin(), r.ttf.end(), ttf);
-    std::copy(r.tts.begin(), r.tts.end(), tts);
-
-    drawExperimentalCurve(experimentalMode());
-    drawCalculatedCurve(r.t.data(), r.y.data(), NP);
-    refreshPlot(r.t[NP - 1], r.t[1], 0.2);
-    ui->progressBar->hide();
+    static_assert(std::extent_v<decltype(xaxis)> == 500, "the 500-point result set");
+    calculateAndPlot({500, kCalculateSpectrumTexts, 0, xaxis, yaxis, yy, ttf, tts, 0.2});
 }
 
 void MainWindow::on_actionCalculate_Figure_2000_pts_triggered()
 {
+    static_assert(std::extent_v<decltype(largexaxis)> == 2000, "the 2000-point result set");
+    calculateAndPlot({2000, kCalculateHighQualitySpectrumTexts, 1, largexaxis, largeyaxis, largeyy, largettf,
+                      largetts, 0.0});
 }

@@ -4,10 +4,106 @@
 
 #include "ui_mainwindow.h"
 
+#include "dialog.h"
+#include "file_dialogs.h"
+#include "messages.h"
+#include "numberformat.h"
+#include "processed_data.h"
+#include "processed_tree.h"
+
+#include <QFile>
+
+#include <qwt_plot_curve.h>
+
+#include <cmath>
+#include <filesystem>
+
+namespace {
+
+// File names go to the file system in the local 8-bit encoding, whatever their
+// length or characters; messages come back the same way.
+std::filesystem::path localPath(const QString& name)
+{
+    return std::filesystem::path(QFile::encodeName(name).toStdString());
+}
+
+QString localText(const std::string& text)
+{
+    return QFile::decodeName(QByteArray::fromStdString(text));
+}
+
+} // namespace
+
 void MainWindow::on_actionOpen_triggered()
 {
+    myFilename = askFileName(this, FileDialogKind::Open, tr("Select a 1r File"));
+    if (myFilename.isEmpty()) return;
+    // Read all of it before anything is stored: a refused file leaves the
+    // spectrum loaded before, its curve and the fields as they were.
+    Result<ProcessedSpectrum> read = readProcessedSpectrum(localPath(myFilename));
+    if (!read.ok()) {
+        showErrorMessage(localText(read.error));
+        return;
+    }
+    ProcessedSpectrum& s = *read.value;
+    td = s.records.SI;
+    ppm = std::move(s.ppm);
+    intens = std::move(s.values);
+    vII = s.vII;
+    expmid = s.expmid;
+    expwidth = s.expwidth;
+    bla = 1;
+    bla2 = 1;
+    for (QAction* action : {ui->actionSet_to_Experimental_Frequency, ui->actionRemove_Experimental_Spectrum,
+                            ui->actionUse_Experimental_Spectral_Width, ui->actionSet_to_Experimental_Center_Frequency,
+                            ui->actionScale_Experimental_Spectrum})
+        action->setVisible(true);
+
+    drawExperimentalCurve(ExperimentalMode::Shown);
+    refreshPlot(signal2->sample(0).x(), signal2->sample(td - 1).x(), 0.2);
+    ui->Center->setText(formatF(expmid / 1e6));
+    ui->Width->setText(formatF(expwidth));
+    ui->Larmor->setText(formatF(s.records.SF));
 }
 
 void MainWindow::on_actionSave_triggered()
 {
+    if (axe == 1) {
+        showErrorMessage(tr("The spectrum must have a chemical shift scale for saving purposes."));
+        return;
+    }
+    const float larmor = ui->Larmor->text().toFloat();
+    const float width = ui->Width->text().toFloat();
+    const float spin = ui->Spin->text().toFloat();
+    const float center = ui->Center->text().toFloat();
+    double BF = larmor;
+    if (ref == 1 && change == 10000) BF = varia;
+    else if (ref == 2 && change == 10000) BF = vII / 1000000;
+    // Refuse before anything is written: without a calculation (vI 0) or a
+    // reference frequency there is no ppm scale to write.
+    if (vI == 0 || BF == 0 || !std::isfinite(BF)) {
+        showErrorMessage(tr("Could not write the procs file because the Reference frequency is zero."));
+        return;
+    }
+    if (large != 0 && large != 1) return;
+
+    // Cancel writes nothing: an earlier name is never reused behind the user's back.
+    const QString answer = askFileName(this, FileDialogKind::Save, tr("Save the bruker files in a new directory"));
+    if (answer.isEmpty()) return;
+    myFilename = answer;
+
+    const int NP = large == 1 ? 2000 : 500;
+    const int* points = large == 1 ? largeyaxis : yaxis;
+    ProcessedTreeInput in;
+    in.points.assign(points, points + NP);
+    in.nucleus = exportNucleusFor(spin);
+    in.BF = BF;
+    in.SFO1 = center;
+    in.width = width;
+    // Point 0 is the highest-frequency bin; OFFSET is the shift at which the
+    // plot shows it, from the ppm axis of the set, whatever unit xaxis holds.
+    in.offset = large == 1 ? largetts[NP - 1] : tts[NP - 1];
+    in.owner = ownerIdentifier();
+    const Status written = writeProcessedTree(localPath(myFilename), in);
+    if (!written.ok()) showErrorMessage(localText(written.error));
 }

@@ -125,10 +125,24 @@ private:
     // Both curves and the plot again in the unit that axe gives.
     void redrawInAxisUnit();
 
-    // The calculation pipeline on this window's form and modes: true when
-    // result holds a new spectrum (vI is then the run's reference).
+    // The calculation pipeline on this window's form and modes, from the form
+    // to the plot.  The two calculation commands differ only in what this
+    // record holds: the point count, their two message texts, the result set
+    // they fill and make current (large) and the tick step of the intensity
+    // axis (0: chosen by the plot).
+    struct CalculationCommand {
+        int NP;
+        const CalculationTexts& texts;
+        int large;
+        double* xaxis;
+        int* yaxis;
+        double* yy;
+        double* ttf;
+        double* tts;
+        double yStep;
+    };
     CalculationModes calculationModes() const;
-    bool runCalculation(int NP, const CalculationTexts& texts, SpectrumResult& result);
+    void calculateAndPlot(const CalculationCommand& command);
 
     friend class TestMainWindow;
 
@@ -141,7 +155,7 @@ private:
 
     // Last file name chosen and the imported experimental spectrum.
     QString myFilename;
-    std::vector<int> intens;   // raw intensities, td values
+    std::vector<double> intens;  // raw intensities as stored in 1r, td values
     std::vector<double> ppm;   // shift axis (ppm), td values
 
     int td = 0;    // points of the imported spectrum

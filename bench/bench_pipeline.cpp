@@ -3,7 +3,7 @@
 // tensor, so all four octants, n = 200), at 500 and 2000 points.
 #include "calculate_spectrum.h"
 
-#include "../tests/physics/fake_form.h"
+#include "fake_form.h"
 
 #include <benchmark/benchmark.h>
 
@@ -27,7 +27,8 @@ void BM_Pipeline(benchmark::State& state, bool heavy)
     for (auto _ : state) {
         FakeForm form = heavy ? heavyForm() : FakeForm();
         SpectrumResult r;
-        const CalculationStatus s = calculateSpectrum(NP, kCalculateSpectrumTexts, CalculationModes{}, form, r);
+        const CalculationTexts& texts = NP == 2000 ? kCalculateHighQualitySpectrumTexts : kCalculateSpectrumTexts;
+        const CalculationStatus s = calculateSpectrum(NP, texts, CalculationModes{}, form, r);
         benchmark::DoNotOptimize(s);
         benchmark::DoNotOptimize(r.yy.data());
         if (!form.messages.empty()) state.SkipWithError("the form drew a message");

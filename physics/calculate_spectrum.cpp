@@ -19,6 +19,13 @@ const CalculationTexts kCalculateSpectrumTexts = {
     "The powder average quality only takes a positive integer value",
 };
 
+const CalculationTexts kCalculateHighQualitySpectrumTexts = {
+    "As this program plots chemical shifts, a Larmor frequency of 0 MHz cannot be used.  This problem may be "
+    "alleviated by changing the units from chemical shift to frequency in the scale menu or by changing the "
+    "reference frequency.",
+    "The powder average quality takes a positive integer value",
+};
+
 const char* const kOutOfMemoryMessage = "The powder average quality is too large for this computer's memory.";
 
 namespace {
@@ -243,6 +250,7 @@ std::vector<double> binEdges(int NP, float middle, float width)
 
 float coilAngle(const CalculationModes& modes)
 {
+    // 6.2831853, not full-precision 2 pi, on purpose: stored spectra depend on it.
     if (modes.spin1coil == 1 && modes.spin1coil2 == 1000)
         return static_cast<float>(modes.coildeg * 6.2831853 / 360.0);
     return static_cast<float>(1.5707963267948966);
@@ -423,6 +431,7 @@ void broadenSpectrum(std::vector<double>& bin, const std::vector<double>& freq, 
         for (int v = 1; v <= NP; ++v)
             for (int l = 1; l <= NP; ++l) {
                 const double d = freq[l] - freq[v];
+                // -4 ln 2 as this literal, in this order, on purpose: stored spectra depend on it.
                 bingb[l] += binlb[v] * std::exp(d * (-2.772588722239781) * d / gb2);
             }
     } else {
@@ -514,6 +523,7 @@ CalculationStatus calculateSpectrum(int NP, const CalculationTexts& texts, const
         in.eta = s.eta;
         in.span = s.span;
         in.skew = s.skew;
+        // 3.141592654, not full-precision pi, on purpose: stored spectra depend on it.
         in.alpha = static_cast<float>(s.alpha * 3.141592654 / 180.0);
         in.betaa = static_cast<float>(s.betaa * 3.141592654 / 180.0);
         in.gamma = static_cast<float>(s.gamma * 3.141592654 / 180.0);

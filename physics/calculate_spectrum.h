@@ -46,8 +46,9 @@ struct CalculationTexts {
     const char* zeroReference;
     const char* quality;
 };
-// The texts of "Calculate Spectrum".
+// The texts of "Calculate Spectrum" and of "Calculate High Quality Spectrum".
 extern const CalculationTexts kCalculateSpectrumTexts;
+extern const CalculationTexts kCalculateHighQualitySpectrumTexts;
 
 // One result set: NP entries per array.  t and y are the plotted arrays
 // (room for NP + 1, entries 0..NP-1 used).

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTabWidget>
@@ -18,6 +19,7 @@
 
 #include <clocale>
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -54,6 +56,16 @@ int main(int argc, char** argv)
     // The default form, calculated: what the README shows.
     window.findChild<QAction*>("actionCalculate")->trigger();
     ok &= save(window, dir, "main-window.png");
+    // "Calculate High Quality Spectrum" on a spin-9/2 site with a tilted
+    // shielding tensor, so that all four octants are binned.
+    const std::pair<const char*, const char*> heavy[] = {
+        {"Spin", "4.5"}, {"CQ", "3"}, {"Span", "200"}, {"Skew", "0.3"},
+        {"Alpha", "20"}, {"Beta", "30"}, {"Gamma", "10"}, {"POWDER", "60"},
+    };
+    for (const auto& f : heavy) window.findChild<QLineEdit*>(f.first)->setText(f.second);
+    window.findChild<QAction*>("actionCalculate_Figure_2000_pts")->trigger();
+    ok &= save(window, dir, "main-window-high-quality.png");
+    for (const auto& f : heavy) window.findChild<QLineEdit*>(f.first)->undo();
     auto* tabs = window.findChild<QTabWidget*>("tabWidget");
     tabs->setCurrentIndex(1);
     ok &= save(*tabs, dir, "second-site.png");

@@ -617,7 +617,7 @@ void TestMainWindow::removeExperimentalSpectrum()
     QCOMPARE(window->bla2, 2);
     // The imported data and the experimental commands stay.
     QCOMPARE(window->td, 3);
-    QCOMPARE(window->intens, (std::vector<int>{1, 2, 3}));
+    QCOMPARE(window->intens, (std::vector<double>{1, 2, 3}));
     QCOMPARE(window->ppm.size(), size_t(3));
     QCOMPARE(window->vII, 100e6);
     QCOMPARE(window->expmid, 100.5e6);

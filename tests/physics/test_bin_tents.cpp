@@ -467,3 +467,111 @@ TEST(BinTents, UnsupportedSizesBinNothing)
     runBinTents(3, 500, site.data());
     EXPECT_GT(site.total(), 0.0);
 }
+
+// ------------------------------------------------- the 2000-bin instances
+
+namespace {
+
+// The 2000 bins of a window centred on 20 kHz, 40 kHz wide: bin v is
+// [20 v, 20 v + 20) Hz, so freq[2000] = 40 kHz and the last bin ends at 40020 Hz.
+std::vector<double> window2000()
+{
+    std::vector<double> freq(2001, 0.0);
+    for (int v = 1; v <= 2000; ++v) freq[v] = 20.0 * v;
+    return freq;
+}
+
+} // namespace
+
+// Worked tents on the 2000-bin window: the bins named receive these amounts,
+// every other bin nothing, whatever the corner order.
+TEST(DepositTent, WorkedTentsOnTheTwoThousandBinWindow)
+{
+    struct Share {
+        int bin;
+        double amount;
+    };
+    struct {
+        const char* what;
+        double c[3];
+        std::vector<Share> shares;
+    } cases[] = {
+        {"rising into, across and falling out of three bins", {205, 232, 251},
+         {{10, 25.0 / 138}, {11, 892.0 / 1311}, {12, 121.0 / 874}}},
+        {"vertical rise; the tent ends on the lower edge of bin 14", {203, 203, 280},
+         {{10, 2329.0 / 5929}, {11, 2000.0 / 5929}, {12, 1200.0 / 5929}, {13, 400.0 / 5929}, {14, 0.0}}},
+        {"vertical fall", {203, 250, 250}, {{10, 289.0 / 2209}, {11, 1080.0 / 2209}, {12, 840.0 / 2209}}},
+        {"spans bin 10 from edge to edge", {200, 210, 220}, {{10, 1.0}, {11, 0.0}}},
+        {"inside one bin", {203, 207, 215}, {{10, 1.0}}},
+        {"begins on an upper edge", {220, 230, 250}, {{10, 0.0}, {11, 5.0 / 6}, {12, 1.0 / 6}}},
+        {"zero width inside a bin", {207, 207, 207}, {{10, 1.0}}},
+        {"zero width on an edge goes to the bin above", {220, 220, 220}, {{11, 1.0}}},
+        {"zero width on freq[1]", {20, 20, 20}, {{1, 1.0}}},
+        {"zero width just below the window", {19, 19, 19}, {}},
+        {"straddles the lower end", {15, 30, 45}, {{1, 8.0 / 9}, {2, 1.0 / 18}}},
+        {"straddles the upper end", {39990, 40005, 40030}, {{1999, 1.0 / 6}, {2000, 11.0 / 15}}},
+        {"lowest corner on freq[2000] is binned", {40000, 40010, 40030}, {{2000, 5.0 / 6}}},
+        {"lowest corner above freq[2000] is skipped", {40005, 40020, 40040}, {}},
+        {"below the window, above 0 Hz", {3, 8, 19.5}, {}},
+        {"below 0 Hz", {-30, -20, -1}, {}},
+    };
+    const std::vector<double> freq = window2000();
+    for (const auto& tc : cases) {
+        std::vector<double> expected(2001, 0.0);
+        for (const Share& s : tc.shares) expected[s.bin] = s.amount;
+        double c[3] = {tc.c[0], tc.c[1], tc.c[2]};
+        std::sort(c, c + 3);
+        do {
+            const auto row = deposit(freq, c[0], c[1], c[2], 1.0f);
+            for (int v = 0; v <= 2000; ++v)
+                ASSERT_NEAR(row[v], expected[v], 1e-13)
+                    << tc.what << ", corners " << c[0] << " " << c[1] << " " << c[2] << ", bin " << v;
+        } while (std::next_permutation(c, c + 3));
+    }
+    // A window of width 0: every edge at the centre, nothing is added.
+    const std::vector<double> flat(2001, 20000.0);
+    const auto row = deposit(flat, 19990, 20000, 20010, 1.0f);
+    EXPECT_TRUE(std::all_of(row.begin(), row.end(), [](double x) { return x == 0.0; }));
+}
+
+// The spin-9/2 instance at 2000 bins on the edge cases of its frame: the
+// quality, the octant gate, the team size and what bin held before.  Unit
+// intensities inside the window, so the bins gain exactly the tent areas; the
+// tables an octant gate must not read hold NaN.
+TEST(BinTents, SpinNineHalvesAtTwoThousandBinsFrame)
+{
+    struct {
+        const char* what;
+        int n, powdercheck, threads;
+    } cases[] = {
+        {"n = 0: no triangle", 0, 1, 4},
+        {"n = -1: no row", -1, 1, 4},
+        {"n = 1, one octant: NT tents", 1, 0, 4},
+        {"n = 1, four octants, more threads than rows: 4 NT tents", 1, 1, 4},
+        {"powdercheck 2 bins octant ++ alone", 3, 2, 3},
+        {"powdercheck -1 bins octant ++ alone", 3, -1, 3},
+        {"a team of one", 3, 1, 1},
+        {"four octants, uneven rows", 5, 1, 4},
+    };
+    const int NT = 45, NP = 2000;
+    for (const auto& c : cases) {
+        Site site(NT, c.n, NP, 20000.0, 40000.0); // 20 Hz bins from 20 kHz up
+        site.powdercheck = c.powdercheck;
+        if (c.n >= 0) {
+            site.fill([&](int o, int t, int x, int y, double& fr, float& s) {
+                fr = 21000.0 + 400.0 * t + 3.1 * x + 1.7 * y + 0.3 * o;
+                s = 1.0f;
+            });
+            if (c.powdercheck != 1) site.poisonOtherOctants();
+        }
+        // What an earlier site left; bin[0] is no bin.
+        std::fill(site.bin.begin(), site.bin.end(), 0.25);
+        site.bin[0] = 7.0;
+        site.run(c.threads);
+
+        const double area = c.n > 0 ? NT * unitSweepArea(c.n) * (c.powdercheck == 1 ? 4 : 1) : 0.0;
+        EXPECT_EQ(site.bin[0], 7.0) << c.what;
+        for (int v = 1; v <= NP; ++v) ASSERT_TRUE(std::isfinite(site.bin[v]) && site.bin[v] >= 0.25) << c.what;
+        EXPECT_NEAR(site.total() - 0.25 * NP, area, 1e-9 * std::max(1.0, area)) << c.what;
+    }
+}

@@ -1,0 +1,214 @@
+#include "processed_data.h"
+
+#include "number_text.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cstdint>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <optional>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+// The first two white-space-delimited tokens of a line (either may be empty).
+std::pair<std::string_view, std::string_view> firstTwoTokens(std::string_view line)
+{
+    std::string_view tokens[2];
+    for (std::string_view& token : tokens) {
+        while (!line.empty() && isBlank(line.front())) line.remove_prefix(1);
+        std::size_t n = 0;
+        while (n < line.size() && !isBlank(line[n])) ++n;
+        token = line.substr(0, n);
+        line.remove_prefix(n);
+    }
+    return {tokens[0], tokens[1]};
+}
+
+// The value token of the first line whose first token is `label`; nullopt when
+// no line has it.
+std::optional<std::string_view> recordValue(std::string_view text, std::string_view label)
+{
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        const std::string_view line = text.substr(0, end);
+        const auto [first, second] = firstTwoTokens(line);
+        if (first == label) return second;
+        if (end == std::string_view::npos) break;
+        text.remove_prefix(end + 1);
+    }
+    return std::nullopt;
+}
+
+std::optional<int> wholeNumber(std::string_view token)
+{
+    if (token.size() > 1 && token.front() == '+' && token[1] != '-') token.remove_prefix(1);
+    int value = 0;
+    const auto [end, ec] = std::from_chars(token.data(), token.data() + token.size(), value);
+    if (token.empty() || ec != std::errc() || end != token.data() + token.size()) return std::nullopt;
+    return value;
+}
+
+std::string quoted(std::string_view label)
+{
+    return "\"" + std::string(label) + "\"";
+}
+
+// At most `limit` bytes from the start of the file.
+std::optional<std::string> readFile(const fs::path& path, std::uintmax_t limit = UINTMAX_MAX)
+{
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) return std::nullopt;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string bytes;
+    char buffer[4096];
+    while (bytes.size() < limit) {
+        const std::uintmax_t want = std::min<std::uintmax_t>(sizeof buffer, limit - bytes.size());
+        in.read(buffer, static_cast<std::streamsize>(want));
+        if (in.gcount() <= 0) break;
+        bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
+    }
+    if (in.bad()) return std::nullopt;
+    return bytes;
+}
+
+} // namespace
+
+Result<ProcsRecords> parseProcsText(std::string_view text, const std::string& fileName)
+{
+    using R = Result<ProcsRecords>;
+    const std::string where = "The procs file " + fileName;
+    ProcsRecords records;
+
+    auto integerRecord = [&](std::string_view label, bool required, int& into) -> std::string {
+        const std::optional<std::string_view> token = recordValue(text, label);
+        if (!token) return required ? where + " has no " + quoted(label) + " record." : std::string();
+        const std::optional<int> value = wholeNumber(*token);
+        if (!value) return where + " holds no whole number after " + quoted(label) + ".";
+        into = *value;
+        return {};
+    };
+    auto realRecord = [&](std::string_view label, float& into) -> std::string {
+        const std::optional<std::string_view> token = recordValue(text, label);
+        if (!token) return where + " has no " + quoted(label) + " record.";
+        const std::optional<double> value = parseNumber(*token);
+        if (!value) return where + " holds no number after " + quoted(label) + ".";
+        // Held in single precision: a value beyond its range is no usable number either.
+        if (!std::isfinite(*value) || std::fabs(*value) > FLT_MAX)
+            return where + " gives " + std::string(label) + " " + std::string(*token) + ", which is not a finite number.";
+        into = static_cast<float>(*value);
+        return {};
+    };
+
+    std::string error = integerRecord("##$SI=", true, records.SI);
+    if (error.empty()) error = realRecord("##$OFFSET=", records.OFFSET);
+    if (error.empty()) error = realRecord("##$SW_p=", records.SW_p);
+    if (error.empty()) error = realRecord("##$SF=", records.SF);
+    if (error.empty()) error = integerRecord("##$BYTORDP=", false, records.BYTORDP);
+    if (error.empty()) error = integerRecord("##$DTYPP=", false, records.DTYPP);
+    if (!error.empty()) return R::failure(error);
+
+    if (records.SI < 2)
+        return R::failure(where + " gives SI = " + std::to_string(records.SI) + ": a spectrum needs at least 2 points.");
+    if (!(records.SF > 0))
+        return R::failure(where + " gives SF = " + numberTextG(records.SF) +
+                          ": the spectrometer frequency must be above 0.");
+    if (records.BYTORDP != 0 && records.BYTORDP != 1)
+        return R::failure(where + " gives BYTORDP = " + std::to_string(records.BYTORDP) +
+                          ": only 0 (little-endian) and 1 (big-endian) can be read.");
+    if (records.DTYPP != 0 && records.DTYPP != 2)
+        return R::failure(where + " gives DTYPP = " + std::to_string(records.DTYPP) +
+                          ": only 0 (32-bit integers) and 2 (64-bit floats) can be read.");
+    return R::success(records);
+}
+
+Result<std::vector<double>> decodeOneR(std::string_view bytes, const ProcsRecords& records, const std::string& fileName)
+{
+    using R = Result<std::vector<double>>;
+    const int width = records.bytesPerPoint();
+    const std::uintmax_t needed = static_cast<std::uintmax_t>(records.SI) * static_cast<std::uintmax_t>(width);
+    if (records.SI < 0 || bytes.size() < needed)
+        return R::failure("The 1r file " + fileName + " holds " + std::to_string(bytes.size()) + " bytes, fewer than the " +
+                          std::to_string(needed) + " that SI = " + std::to_string(records.SI) + " points need.");
+
+    std::vector<double> values(static_cast<std::size_t>(records.SI));
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    for (std::size_t i = 0; i < values.size(); ++i, p += width) {
+        std::uint64_t word = 0;
+        for (int b = 0; b < width; ++b) {
+            const int shift = records.BYTORDP == 1 ? 8 * (width - 1 - b) : 8 * b;
+            word |= static_cast<std::uint64_t>(p[b]) << shift;
+        }
+        if (width == 4) {
+            values[i] = static_cast<std::int32_t>(static_cast<std::uint32_t>(word));
+        } else {
+            double v;
+            std::memcpy(&v, &word, sizeof v);
+            if (!std::isfinite(v))
+                return R::failure("The 1r file " + fileName + " holds a value that is not a finite number (point " +
+                                  std::to_string(i) + ").");
+            values[i] = v;
+        }
+    }
+    return R::success(std::move(values));
+}
+
+ProcessedSpectrum spectrumFrom(const ProcsRecords& rec, std::vector<double> values)
+{
+    ProcessedSpectrum s;
+    s.records = rec;
+    s.values = std::move(values);
+    const double spacingTimesSI = static_cast<double>(rec.SW_p) / static_cast<double>(rec.SF);
+    auto shiftOf = [&](int i) { return static_cast<double>(rec.OFFSET) - (i * spacingTimesSI) / rec.SI; };
+    s.ppm.resize(static_cast<std::size_t>(rec.SI));
+    for (int i = 0; i < rec.SI; ++i) s.ppm[static_cast<std::size_t>(i)] = shiftOf(i);
+    s.vII = static_cast<double>(rec.SF) * 1000000.0;
+    // The centre of the window, OFFSET - SW / 2 for an even SI: the point at
+    // which a calculation over the same width puts its grid onto these points.
+    s.expmid = shiftOf(rec.SI / 2) * s.vII / 1000000.0 + s.vII;
+    s.expwidth = rec.SW_p;
+    return s;
+}
+
+Result<ProcessedSpectrum> readProcessedSpectrum(const fs::path& oneR)
+{
+    using R = Result<ProcessedSpectrum>;
+    // The parameters are those of the directory that holds the chosen file,
+    // whatever the file and the folders above it are called.
+    const fs::path procsPath = oneR.parent_path() / "procs";
+    const std::optional<std::string> procsText = readFile(procsPath);
+    if (!procsText) return R::failure("The procs file could not be found: " + procsPath.string());
+    Result<ProcsRecords> records = parseProcsText(*procsText, procsPath.string());
+    if (!records.ok()) return R::failure(records.error);
+    const ProcsRecords& rec = *records.value;
+
+    // Only the points that procs declares are read; what follows them is not ours.
+    const std::uintmax_t needed = static_cast<std::uintmax_t>(rec.SI) * static_cast<std::uintmax_t>(rec.bytesPerPoint());
+    const std::optional<std::string> oneRBytes = readFile(oneR, needed);
+    if (!oneRBytes) return R::failure("The 1r file could not be found: " + oneR.string());
+    Result<std::vector<double>> values = decodeOneR(*oneRBytes, rec, oneR.string());
+    if (!values.ok()) return R::failure(values.error);
+
+    return R::success(spectrumFrom(rec, std::move(*values.value)));
+}
+
+std::string encodeOneR(const std::vector<std::int32_t>& points)
+{
+    std::string bytes(points.size() * 4, '\0');
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const auto word = static_cast<std::uint32_t>(points[i]);
+        for (int b = 0; b < 4; ++b) bytes[4 * i + b] = static_cast<char>((word >> (8 * b)) & 0xFFu);
+    }
+    return bytes;
+}

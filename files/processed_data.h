@@ -1,0 +1,57 @@
+#pragma once
+// Reading a one-dimensional TopSpin processed spectrum: the records of `procs`
+// that place and decode the points, and the points of `1r` beside it.  Point i
+// lies at OFFSET - i * (SW_p / SF) / SI ppm, as TopSpin and its readers place
+// it: point 0 sits at OFFSET itself.
+
+#include "file_status.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// What `procs` says about `1r`.  The three reals keep the single precision in
+// which the spectrum's window has always been held.
+struct ProcsRecords {
+    int SI = 0;         // number of points
+    float OFFSET = 0;   // shift of point 0, ppm
+    float SW_p = 0;     // spectral width, Hz
+    float SF = 0;       // spectrometer frequency, MHz
+    int BYTORDP = 0;    // 0 little-endian, 1 big-endian
+    int DTYPP = 0;      // 0 32-bit integers, 2 64-bit floats
+
+    int bytesPerPoint() const { return DTYPP == 2 ? 8 : 4; }
+};
+
+// An imported spectrum, complete: nothing of it is used unless all of it read.
+struct ProcessedSpectrum {
+    ProcsRecords records;
+    std::vector<double> ppm;     // shift of each point, ppm
+    std::vector<double> values;  // the points as stored, in file order
+    double vII = 0;              // SF in Hz
+    double expmid = 0;           // centre of the window, Hz
+    double expwidth = 0;         // SW_p, Hz
+};
+
+// The records of a `procs` text.  A record is the first line whose first
+// white-space-delimited token is the label ("##$SI="), its value the next
+// token; any order, LF or CR LF line ends.  SI, OFFSET, SW_p and SF must be
+// there with numbers (2 <= SI, SF > 0, the reals finite); BYTORDP and DTYPP
+// count as 0 when missing.  `fileName` goes into the messages.
+Result<ProcsRecords> parseProcsText(std::string_view text, const std::string& fileName);
+
+// The SI points of a `1r` image as `records` declare them; refused when the
+// image holds fewer, or a 64-bit float that is not finite.
+Result<std::vector<double>> decodeOneR(std::string_view bytes, const ProcsRecords& records,
+                                       const std::string& fileName);
+
+// The axis and window of the points that `records` describe.
+ProcessedSpectrum spectrumFrom(const ProcsRecords& records, std::vector<double> values);
+
+// The spectrum whose `1r` is `oneR`, with the `procs` of the same directory.
+Result<ProcessedSpectrum> readProcessedSpectrum(const std::filesystem::path& oneR);
+
+// The 4 * points.size() bytes of a `1r` of 32-bit little-endian integers.
+std::string encodeOneR(const std::vector<std::int32_t>& points);

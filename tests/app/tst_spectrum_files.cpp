@@ -1,0 +1,444 @@
+// "Open Spectrum" and "Save Spectrum" on the real window: the TopSpin tree out
+// and back in, the refusals, and what a failed import leaves alone.
+#include "dialog.h"
+#include "scalespec.h"
+#include "file_dialogs.h"
+#include "mainwindow.h"
+#include "messages.h"
+
+#include "ui_mainwindow.h"
+
+#include <QtTest>
+
+#include <QAction>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+#include <qwt_plot.h>
+#include <qwt_plot_curve.h>
+#include <qwt_scale_div.h>
+
+#include <clocale>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char* const kHzRefusal = "The spectrum must have a chemical shift scale for saving purposes.";
+const char* const kReferenceRefusal = "Could not write the procs file because the Reference frequency is zero.";
+
+QString fixture(const char* dir)
+{
+    return QStringLiteral(TAMRIS_FIXTURE_DIR "/%1/1r").arg(QLatin1String(dir));
+}
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void write(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+QStringList treeListing(const QString& root)
+{
+    QStringList entries;
+    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) entries << it.next();
+    entries.sort();
+    return entries;
+}
+
+} // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void importPlacesPointZeroAtOffset();
+    void failedImportLeavesTheLoadedSpectrum_data();
+    void failedImportLeavesTheLoadedSpectrum();
+    void exportedSpectrumImportsOntoTheCalculatedCurve();
+    void exportTakesTheCurrentResultSet();
+    void cancelWritesNothing();
+    void exportRefusesBeforeItWrites_data();
+    void exportRefusesBeforeItWrites();
+    void unmakeableFolderIsReportedWithItsPath();
+
+private:
+    // The state an import may change, as one comparable value.
+    struct Snapshot {
+        int td, bla, bla2;
+        std::vector<double> intens, ppm;
+        double vII, expmid, expwidth;
+        QVector<QPointF> curve;
+        QColor pen;
+        int style;
+        double xFrom, xTo;
+        QStringList fields;
+        QList<bool> actions;
+        bool operator==(const Snapshot& o) const
+        {
+            return td == o.td && bla == o.bla && bla2 == o.bla2 && intens == o.intens && ppm == o.ppm &&
+                   vII == o.vII && expmid == o.expmid && expwidth == o.expwidth && curve == o.curve && pen == o.pen &&
+                   style == o.style && xFrom == o.xFrom && xTo == o.xTo && fields == o.fields && actions == o.actions;
+        }
+    };
+    Snapshot snapshot() const;
+    QList<QAction*> experimentalActions() const
+    {
+        const Ui::MainWindow& ui = *window->ui;
+        return {ui.actionSet_to_Experimental_Frequency, ui.actionRemove_Experimental_Spectrum,
+                ui.actionUse_Experimental_Spectral_Width, ui.actionSet_to_Experimental_Center_Frequency,
+                ui.actionScale_Experimental_Spectrum};
+    }
+    QVector<QPointF> curvePoints(const QwtPlotCurve* c) const
+    {
+        QVector<QPointF> points;
+        for (size_t i = 0; i < c->dataSize(); ++i) points << c->sample(i);
+        return points;
+    }
+
+    void trigger(const char* action) { window->findChild<QAction*>(action)->trigger(); }
+    QLineEdit* field(const char* name) { return window->findChild<QLineEdit*>(name); }
+    void answer(const QString& name) { dialogAnswer = name; }
+    void open(const QString& name)
+    {
+        answer(name);
+        trigger("actionOpen");
+    }
+    void save(const QString& name)
+    {
+        answer(name);
+        trigger("actionSave");
+    }
+    void calculate()
+    {
+        field("POWDER")->setText("10");
+        trigger("actionCalculate");
+    }
+
+    std::unique_ptr<MainWindow> window;
+    QStringList messages;
+    QStringList asked;  // "Open: caption" per dialog
+    QString dialogAnswer;
+    std::unique_ptr<QTemporaryDir> scratch;
+    std::string previousLocale;
+};
+
+TestMainWindow::Snapshot TestMainWindow::snapshot() const
+{
+    const MainWindow& w = *window;
+    Snapshot s{w.td, w.bla, w.bla2, w.intens, w.ppm, w.vII, w.expmid, w.expwidth, curvePoints(w.signal2),
+               w.signal2->pen().color(), static_cast<int>(w.signal2->style()),
+               w.plot->axisScaleDiv(QwtPlot::xBottom).lowerBound(), w.plot->axisScaleDiv(QwtPlot::xBottom).upperBound(),
+               {}, {}};
+    for (const char* f : {"Center", "Width", "Larmor"}) s.fields << w.findChild<QLineEdit*>(f)->text();
+    for (QAction* a : experimentalActions()) s.actions << a->isVisible();
+    return s;
+}
+
+void TestMainWindow::initTestCase()
+{
+    // Numbers in files and fields keep the decimal point under a comma locale.
+    previousLocale = std::setlocale(LC_ALL, nullptr);
+    std::setlocale(LC_ALL, "de_DE.UTF-8");
+}
+
+void TestMainWindow::cleanupTestCase()
+{
+    std::setlocale(LC_ALL, previousLocale.c_str());
+}
+
+void TestMainWindow::init()
+{
+    messages.clear();
+    asked.clear();
+    dialogAnswer.clear();
+    // Long and not ASCII: no part of the program may cut or mangle the path.
+    scratch = std::make_unique<QTemporaryDir>();
+    QVERIFY(scratch->isValid());
+    const QString deep = scratch->path() + "/" + QString(110, 'x') + "/Spektren für Kühl " + QString(110, 'y');
+    QVERIFY(QDir().mkpath(deep));
+    setMessageSink([this](const QString& text) { messages << text; });
+    setFileDialogSink([this](FileDialogKind kind, const QString& caption) {
+        asked << (kind == FileDialogKind::Open ? "Open: " : "Save: ") + caption;
+        return dialogAnswer;
+    });
+    window = std::make_unique<MainWindow>();
+}
+
+void TestMainWindow::cleanup()
+{
+    window.reset();
+    scratch.reset();
+    setMessageSink({});
+    setFileDialogSink({});
+    varia = scaleconst = 0.0;
+}
+
+void TestMainWindow::importPlacesPointZeroAtOffset()
+{
+    MainWindow& w = *window;
+    open(fixture("four-points"));
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join('\n')));
+    QCOMPARE(asked, QStringList{"Open: Select a 1r File"});
+    QCOMPARE(w.myFilename, fixture("four-points"));
+    QCOMPARE(w.td, 4);
+    QCOMPARE(w.ppm, (std::vector<double>{10, 7.5, 5, 2.5}));
+    QCOMPARE(w.vII, 100e6);
+    QCOMPARE(w.expmid, 100e6 + 500);
+    QCOMPARE(w.expwidth, 1000.0);
+    QCOMPARE(w.bla, 1);
+    QCOMPARE(w.bla2, 1);
+    QCOMPARE(curvePoints(w.signal2), (QVector<QPointF>{{10, 0.25}, {7.5, 1}, {5, 0.5}, {2.5, 0}}));
+    QCOMPARE(w.signal2->pen().color(), QColor(Qt::red));
+    QCOMPARE(w.signal2->style(), QwtPlotCurve::Lines);
+    const QwtScaleDiv& x = w.plot->axisScaleDiv(QwtPlot::xBottom);
+    QCOMPARE(x.lowerBound(), 10.0);
+    QCOMPARE(x.upperBound(), 2.5);
+    QCOMPARE(w.plot->axisScaleDiv(QwtPlot::yLeft).ticks(QwtScaleDiv::MajorTick).size(), 6);
+    QCOMPARE(field("Center")->text(), QStringLiteral("100.000500"));
+    QCOMPARE(field("Width")->text(), QStringLiteral("1000.000000"));
+    QCOMPARE(field("Larmor")->text(), QStringLiteral("100.000000"));
+    for (QAction* a : experimentalActions()) QVERIFY(a->isVisible());
+
+    // Big-endian integers on the Hz axis with the experimental scale on, then
+    // 64-bit floats after a removal: the same spectrum, shown again.
+    w.axe = 1;
+    w.scaleexp = 1;
+    w.scaleexp2 = 10000;
+    scaleconst = 2;
+    open(fixture("four-points-big-endian"));
+    QCOMPARE(curvePoints(w.signal2),
+             (QVector<QPointF>{{100001000, 0.5}, {100000750, 2}, {100000500, 1}, {100000250, 0}}));
+    w.axe = 0;
+    w.scaleexp = w.scaleexp2 = 0;
+    trigger("actionRemove_Experimental_Spectrum");
+    open(fixture("four-points-float64"));
+    QCOMPARE(w.bla, 1);
+    QCOMPARE(w.bla2, 1);
+    QCOMPARE(w.signal2->pen().color(), QColor(Qt::red));
+    QCOMPARE(curvePoints(w.signal2), (QVector<QPointF>{{10, 0.25}, {7.5, 1}, {5, 0.5}, {2.5, 0}}));
+    QVERIFY(messages.isEmpty());
+}
+
+void TestMainWindow::failedImportLeavesTheLoadedSpectrum_data()
+{
+    QTest::addColumn<QByteArray>("procsFrom");  // "-": no procs
+    QTest::addColumn<QByteArray>("procsTo");
+    QTest::addColumn<bool>("withOneR");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("namedFile");
+    QTest::newRow("missing procs") << QByteArray("-") << QByteArray() << true
+                                   << "The procs file could not be found" << "procs";
+    QTest::newRow("missing 1r") << QByteArray() << QByteArray() << false << "The 1r file could not be found" << "1r";
+    QTest::newRow("SI 0") << QByteArray("##$SI= 4") << QByteArray("##$SI= 0") << true << "SI = 0" << "procs";
+    QTest::newRow("SI beyond 1r") << QByteArray("##$SI= 4") << QByteArray("##$SI= 9") << true << "fewer than the 36"
+                                  << "1r";
+    QTest::newRow("SF 0") << QByteArray("##$SF= 100") << QByteArray("##$SF= 0") << true << "SF = 0" << "procs";
+    QTest::newRow("missing key") << QByteArray("##$OFFSET= 10") << QByteArray("##$OFFSETX= 10") << true
+                                 << "has no \"##$OFFSET=\" record" << "procs";
+}
+
+void TestMainWindow::failedImportLeavesTheLoadedSpectrum()
+{
+    QFETCH(QByteArray, procsFrom);
+    QFETCH(QByteArray, procsTo);
+    QFETCH(bool, withOneR);
+    QFETCH(QString, message);
+    QFETCH(QString, namedFile);
+    MainWindow& w = *window;
+    const QString dir = scratch->path() + "/bad ä/pdata/1";
+    QVERIFY(QDir().mkpath(dir));
+    if (procsFrom != "-")
+        write(dir + "/procs", bytesOf(QFileInfo(fixture("four-points")).path() + "/procs").replace(procsFrom, procsTo));
+    if (withOneR) write(dir + "/1r", bytesOf(fixture("four-points")));
+
+    // With nothing loaded yet, nothing appears.
+    const Snapshot empty = snapshot();
+    open(dir + "/1r");
+    QCOMPARE(messages.size(), 1);
+    QVERIFY(snapshot() == empty);
+    QCOMPARE(w.bla, 0);
+    QCOMPARE(w.bla2, 0);
+
+    // With a spectrum loaded (and the fields edited since), all of it stays.
+    messages.clear();
+    open(fixture("four-points-float64"));
+    field("Width")->setText("1234");
+    const Snapshot loaded = snapshot();
+    open(dir + "/1r");
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages.first().contains(message), qPrintable(messages.first()));
+    QVERIFY2(messages.first().contains(dir + "/" + namedFile), qPrintable(messages.first()));
+    QVERIFY(snapshot() == loaded);
+    QCOMPARE(w.myFilename, dir + "/1r");
+
+    // Cancel only empties the name.
+    messages.clear();
+    open(QString());
+    QVERIFY(messages.isEmpty());
+    QVERIFY(w.myFilename.isEmpty());
+    QVERIFY(snapshot() == loaded);
+}
+
+void TestMainWindow::exportedSpectrumImportsOntoTheCalculatedCurve()
+{
+    MainWindow& w = *window;
+    calculate();
+    QVERIFY(messages.isEmpty());
+    const QVector<QPointF> blue = curvePoints(w.signal);
+    QCOMPARE(blue.size(), 500);
+
+    const QString root = scratch->path() + "/" + QString(110, 'x') + "/Spektren für Kühl " + QString(110, 'y') +
+                         "/Probe µ";
+    QVERIFY(QFile::encodeName(root).size() > 255);
+    save(root);
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join('\n')));
+    QCOMPARE(asked, QStringList{"Save: Save the bruker files in a new directory"});
+    QCOMPARE(w.myFilename, root);
+    QCOMPARE(bytesOf(root + "/1/pdata/1/1r").size(), 2000);
+    QCOMPARE(bytesOf(root + "/1/acqus"), bytesOf(root + "/1/acqu"));
+    const QByteArray procs = bytesOf(root + "/1/pdata/1/procs");
+    QVERIFY(procs.contains("\r\n##$OFFSET=" + QByteArray(" ") + QByteArray::number(w.tts[499], 'f', 6) + "\r\n"));
+    QVERIFY(procs.contains("$$ " + QFile::encodeName(root) + "/1/pdata/1/proc\r\n"));
+    QVERIFY(procs.contains("-0400  ") && procs.contains("@"));
+
+    open(root + "/1/pdata/1/1r");
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join('\n')));
+    const QVector<QPointF> red = curvePoints(w.signal2);
+    QCOMPARE(red.size(), 500);
+    // Point i of the file is bin 500 - i of the calculation: the red curve lies
+    // on the blue one (the file keeps the values to 1e-5).
+    for (int i = 0; i < 500; ++i) {
+        const QPointF& b = blue[499 - i];
+        QVERIFY2(std::abs(red[i].x() - b.x()) < 1e-9 * std::max(1.0, std::abs(b.x())),
+                 qPrintable(QStringLiteral("point %1: %2 against %3").arg(i).arg(red[i].x()).arg(b.x())));
+        QVERIFY2(std::abs(red[i].y() - b.y()) < 2e-5,
+                 qPrintable(QStringLiteral("point %1: %2 against %3").arg(i).arg(red[i].y()).arg(b.y())));
+    }
+    // The window comes back as it was calculated.
+    QCOMPARE(field("Center")->text(), QStringLiteral("100.000000"));
+    QCOMPARE(field("Width")->text(), QStringLiteral("400000.000000"));
+    QCOMPARE(field("Larmor")->text(), QStringLiteral("100.000000"));
+}
+
+void TestMainWindow::exportTakesTheCurrentResultSet()
+{
+    MainWindow& w = *window;
+    calculate();
+    // A 2000-point set whose Hz axis the display showed: OFFSET still comes
+    // from its ppm axis, point 0 from its highest-frequency bin.
+    w.large = 1;
+    for (int i = 0; i < 2000; ++i) {
+        w.largeyaxis[i] = 100000 - 50 * i;
+        w.largetts[i] = -2999 + 2.0 * i;  // 2 ppm apart, as 400 kHz over 2000 points at 100 MHz
+        w.largexaxis[i] = 99.9e6 + 100.0 * i;
+    }
+    const QString root = scratch->path() + "/high";
+    save(root);
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join('\n')));
+    const QByteArray oneR = bytesOf(root + "/1/pdata/1/1r");
+    QCOMPARE(oneR.size(), 8000);
+    qint32 first;
+    std::memcpy(&first, oneR.constData(), 4);
+    QCOMPARE(first, 100000);
+    const QByteArray procs = bytesOf(root + "/1/pdata/1/procs");
+    QVERIFY(procs.contains("\r\n##$OFFSET= 999.000000\r\n"));
+    QVERIFY(procs.contains("\r\n##$SI= 2000\r\n"));
+    QVERIFY(bytesOf(root + "/1/acqus").contains("\r\n##$TD= 2000\r\n"));
+
+    open(root + "/1/pdata/1/1r");
+    QCOMPARE(w.td, 2000);
+    QCOMPARE(w.ppm[0], 999.0);
+    QVERIFY(std::abs(w.ppm[1999] - (-2999.0)) < 1e-9);
+}
+
+void TestMainWindow::cancelWritesNothing()
+{
+    MainWindow& w = *window;
+    calculate();
+    const QString root = scratch->path() + "/first";
+    save(root);
+    QVERIFY(QFile::remove(root + "/1/pdata/1/1r"));
+    const QStringList before = treeListing(scratch->path());
+
+    // Right after that export, and after an import from a tree.
+    save(QString());
+    QCOMPARE(w.myFilename, root);
+    open(fixture("four-points"));
+    const QStringList fixtureTree = treeListing(QStringLiteral(TAMRIS_FIXTURE_DIR));
+    save(QString());
+    QCOMPARE(asked.size(), 4);
+    QVERIFY(messages.isEmpty());
+    QCOMPARE(treeListing(scratch->path()), before);
+    QCOMPARE(treeListing(QStringLiteral(TAMRIS_FIXTURE_DIR)), fixtureTree);
+}
+
+void TestMainWindow::exportRefusesBeforeItWrites_data()
+{
+    QTest::addColumn<bool>("calculated");
+    QTest::addColumn<int>("axe");
+    QTest::addColumn<int>("ref");
+    QTest::addColumn<QString>("larmor");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("axis in Hz") << true << 1 << 0 << "100" << kHzRefusal;
+    QTest::newRow("nothing calculated") << false << 0 << 0 << "100" << kReferenceRefusal;
+    QTest::newRow("Larmor field 0") << true << 0 << 0 << "0" << kReferenceRefusal;
+    QTest::newRow("typed reference 0") << true << 0 << 1 << "100" << kReferenceRefusal;
+    QTest::newRow("no experimental reference") << true << 0 << 2 << "100" << kReferenceRefusal;
+}
+
+void TestMainWindow::exportRefusesBeforeItWrites()
+{
+    QFETCH(bool, calculated);
+    QFETCH(int, axe);
+    QFETCH(int, ref);
+    QFETCH(QString, larmor);
+    QFETCH(QString, message);
+    MainWindow& w = *window;
+    if (calculated) calculate();
+    w.axe = axe;
+    w.ref = ref;
+    w.change = ref ? 10000 : 0;
+    field("Larmor")->setText(larmor);
+    const QString root = scratch->path() + "/refused";
+    const QStringList before = treeListing(scratch->path());
+    save(root);
+    QCOMPARE(messages, QStringList{message});
+    QVERIFY(asked.isEmpty());
+    QVERIFY(w.myFilename.isEmpty());
+    QCOMPARE(treeListing(scratch->path()), before);
+}
+
+void TestMainWindow::unmakeableFolderIsReportedWithItsPath()
+{
+    calculate();
+    // After a cancelled import, say, the name may be that of a file.
+    write(scratch->path() + "/a file", "x");
+    const QString root = scratch->path() + "/a file/tree";
+    save(root);
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages.first().contains(root), qPrintable(messages.first()));
+    QCOMPARE(bytesOf(scratch->path() + "/a file"), QByteArray("x"));
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_spectrum_files.moc"

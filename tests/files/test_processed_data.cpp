@@ -1,0 +1,251 @@
+// Reading TopSpin processed spectra: the axis as TopSpin places it, the byte
+// orders and data types, the files it refuses, and random damage.
+#include "processed_data.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kFixtures = TAMRIS_FIXTURE_DIR;
+
+std::string contents(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void put(const fs::path& p, const std::string& bytes)
+{
+    std::ofstream(p, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string replaced(std::string text, const std::string& from, const std::string& to)
+{
+    const std::size_t at = text.find(from);
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+}
+
+class ScratchDir {
+public:
+    explicit ScratchDir(const std::string& name)
+        : path_(fs::temp_directory_path() / (name + "-" + std::to_string(std::random_device{}())))
+    {
+        fs::remove_all(path_);
+        fs::create_directories(path_);
+    }
+    ~ScratchDir() { fs::remove_all(path_); }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+void expectFourPointFixture(const Result<ProcessedSpectrum>& r)
+{
+    ASSERT_TRUE(r.ok()) << r.error;
+    const ProcessedSpectrum& s = *r.value;
+    EXPECT_EQ(s.records.SI, 4);
+    // Point 0 at OFFSET, as TopSpin shows it.
+    EXPECT_EQ(s.ppm, (std::vector<double>{10, 7.5, 5, 2.5}));
+    EXPECT_EQ(s.values, (std::vector<double>{1, 4, 2, 0}));
+    EXPECT_EQ(s.vII, 100e6);
+    EXPECT_EQ(s.expmid, 100e6 + 500);  // the centre of the 1000 Hz window
+    EXPECT_EQ(s.expwidth, 1000);
+}
+
+} // namespace
+
+TEST(ProcessedData, FixtureTreesReadWithTheTopSpinAxisInEveryByteOrderAndType)
+{
+    for (const char* dir : {"four-points", "four-points-big-endian", "four-points-float64"}) {
+        SCOPED_TRACE(dir);
+        expectFourPointFixture(readProcessedSpectrum(kFixtures / dir / "1r"));
+    }
+}
+
+TEST(ProcessedData, BadFilesAreRefusedWithAMessageNamingTheFileOthersReadTheSame)
+{
+    const std::string procs = contents(kFixtures / "four-points" / "procs");
+    const std::string oneR = contents(kFixtures / "four-points" / "1r");
+    ASSERT_FALSE(procs.empty());
+    ASSERT_EQ(oneR.size(), 16u);
+
+    std::string lfOnly;
+    for (char c : procs)
+        if (c != '\r') lfOnly += c;
+    std::string reversed; // the records bottom up
+    {
+        std::vector<std::string> lines;
+        std::size_t from = 0, at;
+        while ((at = procs.find("\r\n", from)) != std::string::npos) {
+            lines.push_back(procs.substr(from, at - from + 2));
+            from = at + 2;
+        }
+        for (auto it = lines.rbegin(); it != lines.rend(); ++it) reversed += *it;
+    }
+
+    struct Case {
+        const char* name;
+        std::optional<std::string> procs;  // nullopt: no procs file
+        std::optional<std::string> oneR;   // nullopt: no 1r file
+        const char* message;               // nullptr: reads like the fixture
+        const char* namedFile;             // the file the message names
+    };
+    const Case cases[] = {
+        {"missing procs", std::nullopt, oneR, "The procs file could not be found", "procs"},
+        {"missing 1r", procs, std::nullopt, "The 1r file could not be found", "1r"},
+        {"missing key", replaced(procs, "##$SF= 100\r\n", ""), oneR, "has no \"##$SF=\" record", "procs"},
+        {"number glued to the label", replaced(procs, "##$SI= 4", "##$SI=4"), oneR, "has no \"##$SI=\" record", "procs"},
+        {"key without number", replaced(procs, "##$OFFSET= 10", "##$OFFSET= ten"), oneR,
+         "holds no number after \"##$OFFSET=\"", "procs"},
+        {"key without value", replaced(procs, "##$SW_p= 1000", "##$SW_p="), oneR, "holds no number after \"##$SW_p=\"",
+         "procs"},
+        {"decimal comma", replaced(procs, "##$SF= 100", "##$SF= 100,0"), oneR, "holds no number after \"##$SF=\"", "procs"},
+        {"SI 0", replaced(procs, "##$SI= 4", "##$SI= 0"), oneR, "SI = 0", "procs"},
+        {"SI 1", replaced(procs, "##$SI= 4", "##$SI= 1"), oneR, "SI = 1", "procs"},
+        {"SI not whole", replaced(procs, "##$SI= 4", "##$SI= 4.5"), oneR, "holds no whole number after \"##$SI=\"",
+         "procs"},
+        {"SI larger than 1r holds", replaced(procs, "##$SI= 4", "##$SI= 5"), oneR, "fewer than the 20", "1r"},
+        {"SI far larger than 1r holds", replaced(procs, "##$SI= 4", "##$SI= 2147483647"), oneR, "fewer than the", "1r"},
+        {"SF 0", replaced(procs, "##$SF= 100", "##$SF= 0"), oneR, "SF = 0", "procs"},
+        {"SF negative", replaced(procs, "##$SF= 100", "##$SF= -100"), oneR, "SF = -100", "procs"},
+        {"SW_p not finite", replaced(procs, "##$SW_p= 1000", "##$SW_p= inf"), oneR, "not a finite number", "procs"},
+        {"SW_p beyond single precision", replaced(procs, "##$SW_p= 1000", "##$SW_p= 1e39"), oneR,
+         "not a finite number", "procs"},
+        {"unknown byte order", replaced(procs, "##$BYTORDP= 0", "##$BYTORDP= 2"), oneR, "BYTORDP = 2", "procs"},
+        {"unknown data type", replaced(procs, "##$DTYPP= 0", "##$DTYPP= 1"), oneR, "DTYPP = 1", "procs"},
+        {"empty 1r", procs, std::string(), "holds 0 bytes", "1r"},
+        {"LF line ends", lfOnly, oneR, nullptr, nullptr},
+        {"records in another order", reversed, oneR, nullptr, nullptr},
+        {"SIOLD and SFO1 before SI and SF",
+         replaced(procs, "##$OFFSET= 10\r\n", "##$SFO1= 55\r\n##$SIOLD= 8\r\n##$OFFSET= 10\r\n"), oneR, nullptr, nullptr},
+        {"first record wins", procs + "##$SI= 2\r\n", oneR, nullptr, nullptr},
+        {"byte order and type absent", replaced(replaced(procs, "##$BYTORDP= 0\r\n", ""), "##$DTYPP= 0\r\n", ""), oneR,
+         nullptr, nullptr},
+        {"more bytes than SI points", procs, oneR + std::string(12, '\x7f'), nullptr, nullptr},
+    };
+
+    const ScratchDir scratch("tamris-bad-procs");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path dir = scratch.path() / "pdata" / "1";
+        fs::remove_all(scratch.path() / "pdata");
+        fs::create_directories(dir);
+        if (c.procs) put(dir / "procs", *c.procs);
+        if (c.oneR) put(dir / "1r", *c.oneR);
+        const Result<ProcessedSpectrum> r = readProcessedSpectrum(dir / "1r");
+        if (!c.message) {
+            expectFourPointFixture(r);
+            continue;
+        }
+        ASSERT_FALSE(r.ok());
+        EXPECT_FALSE(r.value.has_value());
+        EXPECT_NE(r.error.find(c.message), std::string::npos) << r.error;
+        EXPECT_NE(r.error.find((dir / c.namedFile).string()), std::string::npos) << r.error;
+    }
+}
+
+TEST(ProcessedData, ProcsComesFromTheFolderOfTheChosenFileWhateverItsName)
+{
+    // A folder named like the data file, and a data file of another name.
+    const ScratchDir scratch("tamris-procs-folder");
+    const fs::path dir = scratch.path() / "run1r" / "pdata" / "1";
+    fs::create_directories(dir);
+    put(dir / "procs", contents(kFixtures / "four-points" / "procs"));
+    put(dir / "1r", contents(kFixtures / "four-points" / "1r"));
+    put(dir / "2r", contents(kFixtures / "four-points" / "1r"));
+    expectFourPointFixture(readProcessedSpectrum(dir / "1r"));
+    expectFourPointFixture(readProcessedSpectrum(dir / "2r"));
+}
+
+// Randomly cut, extended and byte-flipped procs and 1r images: each is read
+// whole and sane, or refused with a reason; nothing crashes or reads past its
+// bytes (the sanitizer pass runs this too).
+TEST(ProcessedData, DamagedFilesAreReadWholeOrRefused)
+{
+    const std::string procs = contents(kFixtures / "four-points" / "procs");
+    const std::string oneR = contents(kFixtures / "four-points-float64" / "1r");
+    std::mt19937 random(20240917u);
+    auto damage = [&](std::string bytes) {
+        const int edits = 1 + static_cast<int>(random() % 4);
+        for (int e = 0; e < edits; ++e) {
+            switch (random() % 3) {
+            case 0: bytes.resize(random() % (bytes.size() + 1)); break;
+            case 1: {
+                const std::size_t extra = random() % 24;
+                for (std::size_t k = 0; k < extra; ++k) bytes += static_cast<char>(random() % 256);
+                break;
+            }
+            default:
+                if (!bytes.empty()) bytes[random() % bytes.size()] ^= static_cast<char>(1 + random() % 255);
+            }
+        }
+        return bytes;
+    };
+    auto check = [](const Result<ProcessedSpectrum>& r) {
+        if (!r.ok()) {
+            ASSERT_FALSE(r.error.empty());
+            return;
+        }
+        const ProcessedSpectrum& s = *r.value;
+        ASSERT_GE(s.records.SI, 2);
+        ASSERT_GT(s.records.SF, 0.0f);
+        ASSERT_EQ(s.ppm.size(), static_cast<std::size_t>(s.records.SI));
+        ASSERT_EQ(s.values.size(), s.ppm.size());
+        for (std::size_t i = 0; i < s.ppm.size(); ++i) {
+            ASSERT_TRUE(std::isfinite(s.ppm[i]));
+            ASSERT_TRUE(std::isfinite(s.values[i]));
+        }
+        ASSERT_TRUE(std::isfinite(s.expmid));
+    };
+
+    int read = 0, refused = 0;
+    // Most rounds on the images in memory, the parsing and decoding that every
+    // file goes through ...
+    for (int round = 0; round < 4000; ++round) {
+        const bool damageProcs = round % 3 != 1, damageOneR = round % 3 != 0;
+        const std::string p = damageProcs ? damage(procs) : procs;
+        const std::string d = damageOneR ? damage(oneR) : oneR;
+        std::string text = p;
+        // The float image needs DTYPP 2; a damaged text keeps whatever it says.
+        if (!damageProcs) text = replaced(text, "##$DTYPP= 0", "##$DTYPP= 2");
+        Result<ProcsRecords> records = parseProcsText(text, "procs");
+        Result<ProcessedSpectrum> whole;
+        if (!records.ok()) {
+            whole = Result<ProcessedSpectrum>::failure(records.error);
+        } else {
+            Result<std::vector<double>> values = decodeOneR(d, *records.value, "1r");
+            if (!values.ok()) {
+                whole = Result<ProcessedSpectrum>::failure(values.error);
+            } else {
+                whole = Result<ProcessedSpectrum>::success(spectrumFrom(*records.value, *values.value));
+            }
+        }
+        check(whole);
+        (whole.ok() ? read : refused)++;
+    }
+    // ... and some through the files themselves.
+    const ScratchDir scratch("tamris-damaged");
+    for (int round = 0; round < 300; ++round) {
+        put(scratch.path() / "procs", damage(procs));
+        put(scratch.path() / "1r", damage(contents(kFixtures / "four-points" / "1r")));
+        const Result<ProcessedSpectrum> r = readProcessedSpectrum(scratch.path() / "1r");
+        check(r);
+        (r.ok() ? read : refused)++;
+    }
+    EXPECT_GT(read, 100);
+    EXPECT_GT(refused, 100);
+}
