@@ -1,38 +1,20 @@
-// Experimental spectrum import, spectrum export, parameter file and the switch
-// of the x axis between chemical shift and frequency.
+// Experimental spectrum import from, and spectrum export to, Bruker TopSpin
+// processed data.
 #include "mainwindow.h"
 
 #include "ui_mainwindow.h"
 
 #include "dialog.h"
 #include "file_dialogs.h"
+#include "file_paths.h"
 #include "messages.h"
 #include "numberformat.h"
 #include "processed_data.h"
 #include "processed_tree.h"
 
-#include <QFile>
-
 #include <qwt_plot_curve.h>
 
 #include <cmath>
-#include <filesystem>
-
-namespace {
-
-// File names go to the file system in the local 8-bit encoding, whatever their
-// length or characters; messages come back the same way.
-std::filesystem::path localPath(const QString& name)
-{
-    return std::filesystem::path(QFile::encodeName(name).toStdString());
-}
-
-QString localText(const std::string& text)
-{
-    return QFile::decodeName(QByteArray::fromStdString(text));
-}
-
-} // namespace
 
 void MainWindow::on_actionOpen_triggered()
 {

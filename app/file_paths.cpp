@@ -5,11 +5,10 @@
 
 std::filesystem::path localPath(const QString& name)
 {
-    const QByteArray bytes = QFile::encodeName(name);
-    return std::filesystem::path(std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    return std::filesystem::path(QFile::encodeName(name).toStdString());
 }
 
-QString fileMessageText(const std::string& text)
+QString localText(const std::string& text)
 {
-    return QFile::decodeName(QByteArray(text.data(), static_cast<int>(text.size())));
+    return QFile::decodeName(QByteArray::fromStdString(text));
 }

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <string>
 
-// A name from a file dialog as the path the file layer opens (the system's
-// own byte form, so names of any length and script work), and a message of
-// the file layer, which quotes paths in that form, as text for the window.
+// File names go to the file system in the local 8-bit encoding, whatever their
+// length or characters; the file layer's messages, which quote paths in that
+// form, come back the same way.
 std::filesystem::path localPath(const QString& name);
-QString fileMessageText(const std::string& text);
+QString localText(const std::string& text);

@@ -35,7 +35,7 @@ void MainWindow::on_actionSave_Parameters_triggered()
         values[i] = kParameterFileFields[i].integer ? text.toInt(nullptr, 10) : text.toFloat();
     }
     const Status written = writeParameterFile(localPath(name), values);
-    if (!written.ok()) showErrorMessage(fileMessageText(written.error));
+    if (!written.ok()) showErrorMessage(localText(written.error));
 }
 
 void MainWindow::on_actionRead_TAMRIS_parameters_triggered()
@@ -47,7 +47,7 @@ void MainWindow::on_actionRead_TAMRIS_parameters_triggered()
     // The whole file is checked before the first field changes.
     const Result<ParameterValues> read = readParameterFile(localPath(myFilename));
     if (!read.ok()) {
-        showErrorMessage(fileMessageText(read.error));
+        showErrorMessage(localText(read.error));
         return;
     }
     const ParameterValues& values = *read.value;

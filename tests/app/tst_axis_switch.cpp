@@ -36,6 +36,7 @@ private slots:
     void zeroReferenceRefusesChemicalShifts_data();
     void zeroReferenceRefusesChemicalShifts();
     void scalesAndCurvesOfBothResultSets();
+    void theLastCalculationChoosesTheSet();
     void beforeAnyCalculationTheZeroSetIsDrawn();
     void experimentalCurveInEveryState();
 
@@ -173,6 +174,24 @@ void TestMainWindow::scalesAndCurvesOfBothResultSets()
     QCOMPARE(w.vI, 1e8);
     QCOMPARE(w.tts[499], -9.96 + 0.04 * 499);
     QVERIFY(messages.isEmpty());
+}
+
+void TestMainWindow::theLastCalculationChoosesTheSet()
+{
+    MainWindow& w = *window;
+    w.findChild<QLineEdit*>("POWDER")->setText("8");
+    auto calculate = [&](const char* action) { w.findChild<QAction*>(action)->trigger(); };
+
+    calculate("actionCalculate_Figure_2000_pts");
+    calculate("actionCalculate");
+    frequency();
+    checkCalculatedCurve(w.ttf, w.yy, 500);
+
+    calculate("actionCalculate");
+    calculate("actionCalculate_Figure_2000_pts");
+    shifts();
+    checkCalculatedCurve(w.largetts, w.largeyy, 2000);
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join('\n')));
 }
 
 void TestMainWindow::beforeAnyCalculationTheZeroSetIsDrawn()
