@@ -144,11 +144,11 @@ enum class Quantity { Rel, Skew, Eta, Span, Spin, Lb, Gb, Width, Reference, Zero
 // Each test names the values that pass, so that a NaN fails every one.
 enum class Test {
     None,
-    AtLeast,         // value >= limit
-    AtMost,          // value <= limit
-    Above,           // value > limit
-    Spin,            // one of the six supported spins
-    ResolvedWidth,   // above 0 and wide enough that the bin edges stay apart at the centre
+    AtLeast,            // finite and >= limit
+    AtMost,             // finite and <= limit
+    Above,              // finite and > limit
+    Spin,               // one of the six supported spins
+    ResolvedWidth,      // above 0 and wide enough that the bin edges stay apart at the centre
     NonZeroOnShiftAxis, // a finite reference other than 0, unless the axis is in Hz
 };
 enum class Repair {
