@@ -24,15 +24,10 @@ class WindowForm : public CalculationForm {
 public:
     WindowForm(QWidget* form, QProgressBar* bar) : form_(form), bar_(bar) {}
 
-    float readFloat(const std::string& field) override
+    std::string text(const std::string& field) override
     {
         QLineEdit* edit = find(field);
-        return edit ? edit->text().toFloat() : 0.0f;
-    }
-    int readInt(const std::string& field) override
-    {
-        QLineEdit* edit = find(field);
-        return edit ? edit->text().toInt(nullptr, 10) : 0;
+        return edit ? edit->text().toStdString() : std::string();
     }
     void writeText(const std::string& field, const std::string& text) override
     {

@@ -9,8 +9,13 @@
 #include <omp.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cmath>
+#include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 const CalculationTexts kCalculateSpectrumTexts = {
@@ -68,10 +73,91 @@ std::string siteField(const char* stem, int site)
     return site <= 1 ? std::string(stem) : std::string(stem) + "_" + std::to_string(site);
 }
 
+// ---- the number fields in words ----
+
+// Every number field of the form by stem, in form order (the main page's
+// order, with REL where the site pages hold it), with the factor the run
+// multiplies its value by: the MHz fields are held in Hz.
+struct FieldLabel {
+    const char* stem;
+    const char* words;
+    bool perSite; // stem, stem_2 ... stem_6; otherwise one spectrum setting
+    float scale;
+};
+
+const FieldLabel FieldLabels[] = {
+    {"Larmor", "the Larmor frequency", true, 1e6f},
+    {"Center", "the centre frequency", false, 1e6f},
+    {"Width", "the spectral width", false, 1.0f},
+    {"LB", "the Lorentzian broadening", false, 1.0f},
+    {"GB", "the Gaussian broadening", false, 1.0f},
+    {"REL", "the relative intensity", true, 1.0f},
+    {"Spin", "the spin", true, 1.0f},
+    {"POWDER", "the powder average quality", false, 1.0f},
+    {"Diso", "the isotropic chemical shift", true, 1.0f},
+    {"CQ", "the quadrupolar coupling constant", true, 1e6f},
+    {"Eta", "the asymmetry parameter", true, 1.0f},
+    {"Span", "the span", true, 1.0f},
+    {"Skew", "the skew", true, 1.0f},
+    {"Alpha", "the Euler angle alpha", true, 1.0f},
+    {"Beta", "the Euler angle beta", true, 1.0f},
+    {"Gamma", "the Euler angle gamma", true, 1.0f},
+};
+
+const char* const kSiteNames[] = {"the main site", "the second site", "the third site",
+                                  "the fourth site", "the fifth site", "the sixth site"};
+
+// "CQ_3" -> the label of "CQ" and site 3; site 1 for a name without suffix.
+const FieldLabel* labelOf(const std::string& field, int& site)
+{
+    std::string stem = field;
+    site = 1;
+    const std::size_t us = field.rfind('_');
+    if (us != std::string::npos && us + 2 == field.size() && field[us + 1] >= '2' && field[us + 1] <= '6') {
+        stem = field.substr(0, us);
+        site = field[us + 1] - '0';
+    }
+    for (const FieldLabel& f : FieldLabels)
+        if (stem == f.stem && (f.perSite || site == 1)) return &f;
+    return nullptr;
+}
+
+bool isIntegerField(const std::string& field)
+{
+    return field == "POWDER";
+}
+
+bool textIsNumber(const std::string& field, const std::string& text)
+{
+    if (isIntegerField(field)) return parseIntegerText(text).isNumber;
+    int site = 1;
+    const FieldLabel* f = labelOf(field, site);
+    return parseFloatText(text, f ? f->scale : 1.0f).has_value();
+}
+
+// A message shows at most this much of a typed text.
+std::string shownText(const std::string& text)
+{
+    constexpr std::size_t kShown = 40;
+    if (text.size() <= kShown) return text;
+    std::size_t cut = kShown;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut; // whole UTF-8 characters
+    return text.substr(0, cut) + "...";
+}
+
 // ---- validation ----
 
 enum class Quantity { Rel, Skew, Eta, Span, Spin, Lb, Gb, Width, Reference, ZeroReference, Quality };
-enum class Test { None, Below, Above, AtMost, NotSpin, ZeroOnShiftAxis };
+// Each test names the values that pass, so that a NaN fails every one.
+enum class Test {
+    None,
+    AtLeast,            // finite and >= limit
+    AtMost,             // finite and <= limit
+    Above,              // finite and > limit
+    Spin,               // one of the six supported spins
+    ResolvedWidth,      // above 0 and wide enough that the bin edges stay apart at the centre
+    NonZeroOnShiftAxis, // a finite reference other than 0, unless the axis is in Hz
+};
 enum class Repair {
     None,
     WriteField,         // the field := text
@@ -82,7 +168,7 @@ enum class Repair {
 
 struct Check {
     Quantity quantity;
-    Test test;
+    Test test; // the values that pass
     double limit;
     const char* message; // nullptr: the command's own text for this quantity
     Repair repair;
@@ -99,35 +185,43 @@ struct ValidationRow {
 };
 
 const char* const kRelMessage = "A negative relative intensity cannot be used";
+const char* const kRelTooLargeMessage = "A relative intensity above 1e12 % cannot be used; 100 % is used instead.";
 const char* const kSkewMessage = "The skew can only take values ranging from -1 to 1.";
 const char* const kEtaMessage = "The asymmetry parameter can only take values ranging from 0 to 1.";
 const char* const kBroadeningMessage = "Negative line broadening cannot be used.";
 const char* const kSpanMessage = "Negative span cannot be used.";
 const char* const kWidthMessage = "Negative spectral width cannot be used.";
+const char* const kZeroWidthMessage =
+    "A spectral width of 0 Hz, or one too small to tell the points of the spectrum apart, cannot be used.";
 const char* const kSpinMessage = "That spin is either not supported or inexistant.  If you would like the spin to be "
                                  "added, please contact Dr. Kerlin.";
 
 // Rows 10 and 14 also give the run itself the repaired width and quality: a
 // negative width would turn the bin edges around and a quality below 1 has no
-// grid.
+// grid.  The relative intensity is bounded so that no intensity table, tent
+// or bin can overflow, even after the ties have multiplied it; a width of 0
+// puts every bin edge on the centre frequency.
 const ValidationRow ValidationTable[] = {
-    {2, 6, 1, {{Quantity::Rel, Test::Below, 0, kRelMessage, Repair::None, nullptr, 0}}},
-    {1, 1, 1, {{Quantity::Skew, Test::Below, -1, kSkewMessage, Repair::WriteField, "0", 0}}},
-    {1, 1, 1, {{Quantity::Skew, Test::Above, 1, kSkewMessage, Repair::WriteField, "0", 0}}},
-    {1, 1, 1, {{Quantity::Eta, Test::Below, 0, kEtaMessage, Repair::WriteField, "0", 0}}},
-    {1, 1, 1, {{Quantity::Eta, Test::Above, 1, kEtaMessage, Repair::WriteField, "0", 0}}},
-    {2, 6, 4, {{Quantity::Skew, Test::Below, -1, kSkewMessage, Repair::WriteField, "0", 0},
-               {Quantity::Skew, Test::Above, 1, kSkewMessage, Repair::WriteField, "0", 0},
-               {Quantity::Eta, Test::Below, 0, kEtaMessage, Repair::WriteField, "0", 0},
-               {Quantity::Eta, Test::Above, 1, kEtaMessage, Repair::WriteField, "0", 0}}},
-    {0, 0, 1, {{Quantity::Lb, Test::Below, 0, kBroadeningMessage, Repair::SetValue, nullptr, 0}}},
-    {0, 0, 1, {{Quantity::Gb, Test::Below, 0, kBroadeningMessage, Repair::SetValue, nullptr, 0}}},
-    {1, 6, 1, {{Quantity::Span, Test::Below, 0, kSpanMessage, Repair::WriteField, "0", 0}}},
-    {0, 0, 1, {{Quantity::Width, Test::Below, 0, kWidthMessage, Repair::WriteFieldAndValue, "20000", 20000}}},
-    {1, 6, 1, {{Quantity::Spin, Test::NotSpin, 0, kSpinMessage, Repair::WriteField, "1", 0}}},
+    {2, 6, 2, {{Quantity::Rel, Test::AtLeast, 0, kRelMessage, Repair::None, nullptr, 0},
+               {Quantity::Rel, Test::AtMost, 1e12, kRelTooLargeMessage, Repair::WriteField, "100", 0}}},
+    {1, 1, 1, {{Quantity::Skew, Test::AtLeast, -1, kSkewMessage, Repair::WriteField, "0", 0}}},
+    {1, 1, 1, {{Quantity::Skew, Test::AtMost, 1, kSkewMessage, Repair::WriteField, "0", 0}}},
+    {1, 1, 1, {{Quantity::Eta, Test::AtLeast, 0, kEtaMessage, Repair::WriteField, "0", 0}}},
+    {1, 1, 1, {{Quantity::Eta, Test::AtMost, 1, kEtaMessage, Repair::WriteField, "0", 0}}},
+    {2, 6, 4, {{Quantity::Skew, Test::AtLeast, -1, kSkewMessage, Repair::WriteField, "0", 0},
+               {Quantity::Skew, Test::AtMost, 1, kSkewMessage, Repair::WriteField, "0", 0},
+               {Quantity::Eta, Test::AtLeast, 0, kEtaMessage, Repair::WriteField, "0", 0},
+               {Quantity::Eta, Test::AtMost, 1, kEtaMessage, Repair::WriteField, "0", 0}}},
+    {0, 0, 1, {{Quantity::Lb, Test::AtLeast, 0, kBroadeningMessage, Repair::SetValue, nullptr, 0}}},
+    {0, 0, 1, {{Quantity::Gb, Test::AtLeast, 0, kBroadeningMessage, Repair::SetValue, nullptr, 0}}},
+    {1, 6, 1, {{Quantity::Span, Test::AtLeast, 0, kSpanMessage, Repair::WriteField, "0", 0}}},
+    {0, 0, 2, {{Quantity::Width, Test::AtLeast, 0, kWidthMessage, Repair::WriteFieldAndValue, "20000", 20000},
+               {Quantity::Width, Test::ResolvedWidth, 0, kZeroWidthMessage, Repair::WriteFieldAndValue, "20000",
+                20000}}},
+    {1, 6, 1, {{Quantity::Spin, Test::Spin, 0, kSpinMessage, Repair::WriteField, "1", 0}}},
     {0, 0, 1, {{Quantity::Reference, Test::None, 0, nullptr, Repair::None, nullptr, 0}}},
-    {0, 0, 1, {{Quantity::ZeroReference, Test::ZeroOnShiftAxis, 0, nullptr, Repair::ReferToCentre, "0.1", 0}}},
-    {0, 0, 1, {{Quantity::Quality, Test::AtMost, 0, nullptr, Repair::WriteFieldAndValue, "20", 20}}},
+    {0, 0, 1, {{Quantity::ZeroReference, Test::NonZeroOnShiftAxis, 0, nullptr, Repair::ReferToCentre, "0.1", 0}}},
+    {0, 0, 1, {{Quantity::Quality, Test::Above, 0, nullptr, Repair::WriteFieldAndValue, "20", 20}}},
 };
 
 const char* stemOf(Quantity q)
@@ -172,6 +266,10 @@ double testedValue(Quantity q, int site, const RunValues& run, CalculationForm& 
 void setRunValue(Quantity q, double value, RunValues& run)
 {
     switch (q) {
+    case Quantity::Skew: run.main.skew = static_cast<float>(value); break;
+    case Quantity::Eta: run.main.eta = static_cast<float>(value); break;
+    case Quantity::Span: run.main.span = static_cast<float>(value); break;
+    case Quantity::Spin: run.main.S = static_cast<float>(value); break;
     case Quantity::Lb: run.lb = static_cast<float>(value); break;
     case Quantity::Gb: run.gb = static_cast<float>(value); break;
     case Quantity::Width: run.width = static_cast<float>(value); break;
@@ -186,17 +284,23 @@ bool isSupportedSpin(float S)
     return S == 1.0f || S == 1.5f || S == 2.5f || S == 3.0f || S == 3.5f || S == 4.5f;
 }
 
-bool fails(const Check& c, double value, const CalculationModes& modes)
+// A width this small against the centre frequency leaves neighbouring bin
+// edges (of 2000 bins) less than a few hundred double steps apart.
+constexpr double kSmallestRelativeWidth = 1e-10;
+
+bool passes(const Check& c, double value, const RunValues& run, const CalculationModes& modes)
 {
     switch (c.test) {
-    case Test::Below: return value < c.limit;
-    case Test::Above: return value > c.limit;
-    case Test::AtMost: return value <= c.limit;
-    case Test::NotSpin: return !isSupportedSpin(static_cast<float>(value));
-    case Test::ZeroOnShiftAxis: return value == 0.0 && modes.axe != 1;
+    case Test::AtLeast: return std::isfinite(value) && value >= c.limit;
+    case Test::AtMost: return std::isfinite(value) && value <= c.limit;
+    case Test::Above: return std::isfinite(value) && value > c.limit;
+    case Test::Spin: return isSupportedSpin(static_cast<float>(value));
+    case Test::ResolvedWidth:
+        return value > 0.0 && value > kSmallestRelativeWidth * std::fabs(static_cast<double>(run.middle));
+    case Test::NonZeroOnShiftAxis: return modes.axe == 1 || (std::isfinite(value) && value != 0.0);
     case Test::None: break;
     }
-    return false;
+    return true;
 }
 
 const char* messageOf(const Check& c, const CalculationTexts& texts)
@@ -207,18 +311,16 @@ const char* messageOf(const Check& c, const CalculationTexts& texts)
 
 // ---- memory ----
 
-double physicalMemoryBytes()
+// Replaces values that are not finite by 0 and counts them.
+int sanitise(std::vector<double>& v)
 {
-    const long pages = sysconf(_SC_PHYS_PAGES);
-    const long pageSize = sysconf(_SC_PAGESIZE);
-    if (pages <= 0 || pageSize <= 0) return 2.0 * 1024 * 1024 * 1024; // unknown: stay modest
-    return static_cast<double>(pages) * static_cast<double>(pageSize);
-}
-
-void sanitise(std::vector<double>& v)
-{
+    int cleared = 0;
     for (double& x : v)
-        if (!std::isfinite(x)) x = 0.0;
+        if (!std::isfinite(x)) {
+            x = 0.0;
+            ++cleared;
+        }
+    return cleared;
 }
 
 } // namespace
@@ -263,9 +365,105 @@ double gridTableBytes(int NT, int n, bool allOctants)
     return perOctant * (allOctants ? 4.0 : 1.0);
 }
 
+std::optional<double> memAvailableBytes(std::string_view meminfo)
+{
+    std::istringstream in{std::string(meminfo)};
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("MemAvailable:", 0) != 0) continue;
+        std::istringstream fields(line.substr(13));
+        double kB = 0.0;
+        std::string unit;
+        if (!(fields >> kB >> unit) || unit != "kB" || !(kB >= 0.0)) return std::nullopt;
+        return kB * 1024.0;
+    }
+    return std::nullopt;
+}
+
+double availableMemoryBytes()
+{
+    std::ifstream file("/proc/meminfo");
+    if (file) {
+        std::ostringstream text;
+        text << file.rdbuf();
+        if (const std::optional<double> bytes = memAvailableBytes(text.str())) return *bytes;
+    }
+    const long pages = sysconf(_SC_AVPHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || pageSize <= 0) return 2.0 * 1024 * 1024 * 1024; // unknown: stay modest
+    return static_cast<double>(pages) * static_cast<double>(pageSize);
+}
+
+bool gridTablesFit(int NT, int n, bool allOctants, double availableBytes)
+{
+    return gridTableBytes(NT, n, allOctants) <= availableBytes;
+}
+
 bool gridTablesFit(int NT, int n, bool allOctants)
 {
-    return gridTableBytes(NT, n, allOctants) <= 0.5 * physicalMemoryBytes();
+    return gridTablesFit(NT, n, allOctants, availableMemoryBytes());
+}
+
+// ---- reading the form ----
+
+float CalculationForm::readFloat(const std::string& field)
+{
+    int site = 1;
+    const FieldLabel* f = labelOf(field, site);
+    return parseFloatText(text(field), f ? f->scale : 1.0f).value_or(0.0f);
+}
+
+int CalculationForm::readInt(const std::string& field)
+{
+    return parseIntegerText(text(field)).value;
+}
+
+std::string fieldDescription(const std::string& field)
+{
+    int site = 1;
+    const FieldLabel* f = labelOf(field, site);
+    if (!f) return field;
+    std::string words = f->words;
+    if (f->perSite) words += std::string(" of ") + kSiteNames[site - 1];
+    return words;
+}
+
+std::string notANumberMessage(const std::string& field, const std::string& text)
+{
+    std::string what = fieldDescription(field);
+    if (!what.empty()) what[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(what[0])));
+    return what + " holds \"" + shownText(text) + "\", which is not a number; 0 is used.";
+}
+
+std::string typedNotANumberMessage(const std::string& what, const std::string& text)
+{
+    return "The typed " + what + " \"" + shownText(text) + "\" is not a number; 0 is used.";
+}
+
+void reportUnreadableFields(int sites, const CalculationModes& modes, CalculationForm& form)
+{
+    auto check = [&form](const std::string& field) {
+        const std::string t = form.text(field);
+        if (!textIsNumber(field, t)) form.showMessage(notANumberMessage(field, t));
+    };
+    for (const FieldLabel& f : FieldLabels)
+        if (std::strcmp(f.stem, "REL") != 0) check(f.stem);
+    // The count of active sites reads REL up to the first that is not above
+    // 0; the fields of an active site are read by its iteration, unless a tie
+    // writes them first (site k by the tie to site k - 1, read while the
+    // loop reads site k - 1; the spin of site k by the tie of site k + 1).
+    for (int k = 2; k <= std::min(sites + 1, 6); ++k) {
+        const bool active = k <= sites;
+        const bool tiedToLower = k >= 3 && findPair(modes.status[k - 2]);
+        const bool upperTied = k <= 5 && findPair(modes.status[k - 1]);
+        for (const FieldLabel& f : FieldLabels) {
+            if (!f.perSite) continue;
+            const bool rel = std::strcmp(f.stem, "REL") == 0;
+            if (!rel && (!active || tiedToLower)) continue;
+            if (std::strcmp(f.stem, "Spin") == 0 && upperTied) continue;
+            check(siteField(f.stem, k));
+        }
+    }
 }
 
 // ---- stages ----
@@ -304,12 +502,17 @@ void validateParameters(RunValues& run, const CalculationTexts& texts, const Cal
                     run.vI = referenceFrequency(run, modes);
                     continue;
                 }
-                if (!fails(c, testedValue(c.quantity, site, run, form), modes)) continue;
+                if (passes(c, testedValue(c.quantity, site, run, form), run, modes)) continue;
                 form.showMessage(messageOf(c, texts));
                 const std::string field = siteField(stemOf(c.quantity), site);
                 switch (c.repair) {
                 case Repair::None: break;
-                case Repair::WriteField: form.writeText(field, c.text); break;
+                case Repair::WriteField:
+                    form.writeText(field, c.text);
+                    // The main site's checks test the run's value, which now
+                    // reads as the field does: a value fails one bound only.
+                    if (site == 1) setRunValue(c.quantity, parseNumber(c.text).value_or(0.0), run);
+                    break;
                 case Repair::SetValue: setRunValue(c.quantity, c.value, run); break;
                 case Repair::WriteFieldAndValue:
                     form.writeText(field, c.text);
@@ -399,6 +602,7 @@ RunValues prepareCalculation(const CalculationTexts& texts, const CalculationMod
 
     main.S = form.readFloat("Spin");
     run.sites = countActiveSites(form);
+    reportUnreadableFields(run.sites, modes, form);
     validateParameters(run, texts, modes, form);
     return run;
 }
@@ -450,7 +654,7 @@ void finishSpectrum(int NP, std::vector<double>& bin, const std::vector<double>&
     // Without a reference there is no ppm scale: the shifts read 0 rather
     // than the infinities of a division by 0.
     std::vector<double> shift(size + 1, 0.0);
-    if (vI != 0.0)
+    if (std::isfinite(vI) && vI != 0.0)
         for (int v = 1; v <= NP; ++v) shift[v] = (freq[v] - vI) / (vI / 1e6);
     result.tts.assign(shift.begin() + 1, shift.end());
     if (modes.axe == 1)
@@ -482,8 +686,10 @@ void finishSpectrum(int NP, std::vector<double>& bin, const std::vector<double>&
     }
     result.yy.assign(result.y.begin(), result.y.begin() + NP);
 
+    // The last guard: no validated input reaches it.
+    result.nonFiniteCleared = 0;
     for (std::vector<double>* v : {&result.xaxis, &result.yy, &result.ttf, &result.tts, &result.t, &result.y})
-        sanitise(*v);
+        result.nonFiniteCleared += sanitise(*v);
     result.vI = vI;
 }
 

@@ -4,7 +4,9 @@
 // normalise and fill one result set.  Qt-free: the window is reached through
 // CalculationForm, so the pipeline runs the same under a test form.
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // What the pipeline needs of the window.  Fields are named by their object
@@ -12,10 +14,13 @@
 class CalculationForm {
 public:
     virtual ~CalculationForm() = default;
-    // The field's text as a single-precision number (0 when it does not parse).
-    virtual float readFloat(const std::string& field) = 0;
-    // The field's text as a base-10 integer (0 when it is not one).
-    virtual int readInt(const std::string& field) = 0;
+    // The field's whole text, UTF-8.
+    virtual std::string text(const std::string& field) = 0;
+    // The field's text as the float the run holds it in; text that is not a
+    // number (see parseFloatText) reads as 0.
+    float readFloat(const std::string& field);
+    // The field's text as a base-10 integer; 0 when it is not one.
+    int readInt(const std::string& field);
     // Replaces the whole text of the field.
     virtual void writeText(const std::string& field, const std::string& text) = 0;
     // Shows a modal error message and returns when it has been closed.
@@ -61,6 +66,9 @@ struct SpectrumResult {
     std::vector<double> t, y;
     double vI = 0.0;           // reference frequency of the run, Hz
     double maxcalc = 0.0;      // maximum the spectrum was normalised by
+    // Values the last guard of finishSpectrum had to replace by 0 because
+    // they were not finite; the validation keeps it at 0 for every input.
+    int nonFiniteCleared = 0;
 };
 
 enum class CalculationStatus {
@@ -101,6 +109,22 @@ RunValues prepareCalculation(const CalculationTexts& texts, const CalculationMod
 // Number of active sites: 1, plus sites 2..6 while their REL reads above 0.
 int countActiveSites(CalculationForm& form);
 
+// The words a message names the field by, e.g. "the quadrupolar coupling
+// constant of the main site" for "CQ" or "the spectral width" for "Width".
+std::string fieldDescription(const std::string& field);
+
+// The message for a field whose text is not a number and reads as 0.
+std::string notANumberMessage(const std::string& field, const std::string& text);
+// The same for the text typed into a value dialog; what names the value
+// ("coil angle").
+std::string typedNotANumberMessage(const std::string& what, const std::string& text);
+
+// One message for every field the run reads whose text is not a number, in
+// form order: the spectrum settings and the main site, the relative
+// intensities the count of active sites reads, and the fields of the active
+// sites that no tie rewrites before they are read.
+void reportUnreadableFields(int sites, const CalculationModes& modes, CalculationForm& form);
+
 // The ValidationTable in order, with messages and repairs; fixes run.vI.
 void validateParameters(RunValues& run, const CalculationTexts& texts, const CalculationModes& modes,
                         CalculationForm& form);
@@ -125,9 +149,17 @@ std::vector<double> binEdges(int NP, float middle, float width);
 // Coil angle in radians as a float: pi/2, or coildeg when the option is on.
 float coilAngle(const CalculationModes& modes);
 
-// Table size in bytes of one site's grids, and whether it fits the machine.
+// Table size in bytes of one site's grids, and whether it fits the memory
+// available now (or the given number of bytes).
 double gridTableBytes(int NT, int n, bool allOctants);
 bool gridTablesFit(int NT, int n, bool allOctants);
+bool gridTablesFit(int NT, int n, bool allOctants, double availableBytes);
+
+// Memory available to the program now: MemAvailable of /proc/meminfo where
+// the system reports it, else the free physical pages.
+double availableMemoryBytes();
+// The MemAvailable line of a /proc/meminfo text, in bytes.
+std::optional<double> memAvailableBytes(std::string_view meminfo);
 
 // bin -> binlb (1..NP): zero-field clamp, last-bin copy, Lorentzian, Gaussian.
 void broadenSpectrum(std::vector<double>& bin, const std::vector<double>& freq, float lb, float gb, float vs,

@@ -1,6 +1,8 @@
 #include "number_text.h"
 
+#include <cfloat>
 #include <charconv>
+#include <cmath>
 
 namespace {
 
@@ -37,4 +39,30 @@ std::optional<double> parseNumber(std::string_view text)
     // A value beyond the double range is out of range, not a number.
     if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
     return value;
+}
+
+std::optional<float> parseFloatText(std::string_view text, float scale)
+{
+    const std::optional<double> d = parseNumber(text);
+    if (!d || !std::isfinite(*d) || std::fabs(*d) > FLT_MAX) return std::nullopt;
+    const float value = static_cast<float>(*d);
+    // The product of two floats is exact in double: it overflows the float
+    // product exactly when it lies beyond the float range.
+    if (std::fabs(static_cast<double>(value) * scale) > FLT_MAX) return std::nullopt;
+    return value;
+}
+
+IntegerText parseIntegerText(std::string_view text)
+{
+    const std::optional<double> d = parseNumber(text);
+    if (!d || !std::isfinite(*d)) return {};
+    auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
+    while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
+    while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
+    if (text.size() > 1 && text.front() == '+' && text[1] != '-') text.remove_prefix(1);
+    int value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, 10);
+    if (end != text.data() + text.size()) return {0, true}; // a number, but no integer
+    if (ec == std::errc::result_out_of_range) return {};
+    return {value, true};
 }

@@ -14,3 +14,18 @@ std::string numberTextF(double value);
 // "nan"), white space around it allowed; nullopt when it does not read as one.
 // Independent of the process locale: "1,5" never reads as 1.5.
 std::optional<double> parseNumber(std::string_view text);
+
+// A form field or a dialog text as the single-precision value it is held in.
+// nullopt is text that is not a number: unparsable or empty text, NaN,
+// infinity, and a value that overflows the float, or overflows it once
+// multiplied by scale (the factor it is used with, 1e6 from MHz to Hz).
+std::optional<float> parseFloatText(std::string_view text, float scale = 1.0f);
+
+// A field read as a base-10 integer (blanks and a sign allowed).  A number
+// that is no such integer ("20.5", "2e1") reads as 0 and is still a number;
+// text that is not a number, or an integer beyond the int range, is not.
+struct IntegerText {
+    int value = 0;
+    bool isNumber = false;
+};
+IntegerText parseIntegerText(std::string_view text);

@@ -2,6 +2,8 @@
 
 #include "ui_coilangle.h"
 
+#include "dialognumber.h"
+
 double coildeg = 0.0;
 
 CoilAngle::CoilAngle(QWidget* parent) : QDialog(parent), ui(new Ui::CoilAngle)
@@ -15,9 +17,9 @@ CoilAngle::~CoilAngle()
     delete ui;
 }
 
-// Runs after accept(): the stored value is the text read as a float, 0 when it
-// does not parse.
+// Runs after accept(): the stored value is the text read as a float; text
+// that is not a number stores 0, with a message.
 void CoilAngle::on_buttonBox_accepted()
 {
-    coildeg = ui->lineEdit->text().toFloat();
+    coildeg = acceptedNumber(ui->lineEdit->text(), "coil angle");
 }

@@ -2,6 +2,7 @@
 
 #include "ui_dialog.h"
 
+#include "dialognumber.h"
 #include "growtofit.h"
 
 double varia = 0.0;
@@ -18,9 +19,9 @@ Dialog::~Dialog()
     delete ui;
 }
 
-// Runs after accept(): the stored value is the text read as a float, 0 when it
-// does not parse.
+// Runs after accept(): the stored value is the text read as a float; text
+// that is not a number stores 0, with a message.
 void Dialog::on_buttonBox_accepted()
 {
-    varia = ui->lineEdit->text().toFloat();
+    varia = acceptedNumber(ui->lineEdit->text(), "reference frequency");
 }

@@ -2,6 +2,8 @@
 
 #include "ui_scalespec.h"
 
+#include "dialognumber.h"
+
 double scaleconst = 0.0;
 
 ScaleSpec::ScaleSpec(QWidget* parent) : QDialog(parent), ui(new Ui::ScaleSpec)
@@ -15,9 +17,9 @@ ScaleSpec::~ScaleSpec()
     delete ui;
 }
 
-// Runs after accept(): the stored value is the text read as a float, 0 when it
-// does not parse.
+// Runs after accept(): the stored value is the text read as a float; text
+// that is not a number stores 0, with a message.
 void ScaleSpec::on_buttonBox_accepted()
 {
-    scaleconst = ui->lineEdit->text().toFloat();
+    scaleconst = acceptedNumber(ui->lineEdit->text(), "scale of the experimental spectrum");
 }

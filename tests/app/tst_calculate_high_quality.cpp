@@ -135,7 +135,7 @@ void TestMainWindow::defaultFormFillsAndPlotsTheHighQualitySet()
 void TestMainWindow::zeroReferenceAndQualityHaveTheirOwnTexts()
 {
     field("Larmor")->setText("0");
-    field("POWDER")->setText("abc");
+    field("POWDER")->setText("0");
     calculate2000();
     QCOMPARE(messages, (QStringList{kZeroReference, kQuality}));
     QCOMPARE(field("Larmor")->text(), QStringLiteral("0.1"));

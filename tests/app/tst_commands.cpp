@@ -272,26 +272,29 @@ void TestMainWindow::valueCommandsSwitchOnBeforeTheirDialog_data()
     QTest::addColumn<bool>("ok");
     QTest::addColumn<QString>("typed");  // null: keep the dialog's default
     QTest::addColumn<double>("after");
+    QTest::addColumn<QString>("said");  // the message OK shows, if any
 
     const QString keep;
     QTest::newRow("reference ok") << "actionChange_Reference_Frequency" << "Dialog" << "ref" << 1 << 10000 << "varia"
-                                  << 0.0 << true << "400.13" << double(400.13f);
+                                  << 0.0 << true << "400.13" << double(400.13f) << QString();
     QTest::newRow("reference ok empty") << "actionChange_Reference_Frequency" << "Dialog" << "ref" << 1 << 10000
-                                        << "varia" << 3.0 << true << keep << 0.0;
+                                        << "varia" << 3.0 << true << keep << 0.0
+                                        << "The typed reference frequency \"\" is not a number; 0 is used.";
     QTest::newRow("reference cancel") << "actionChange_Reference_Frequency" << "Dialog" << "ref" << 1 << 10000
-                                      << "varia" << 7.5 << false << "123" << 7.5;
+                                      << "varia" << 7.5 << false << "123" << 7.5 << QString();
     QTest::newRow("experimental scale ok") << "actionScale_Experimental_Spectrum" << "ScaleSpec" << "scaleexp" << 1
-                                           << 10000 << "scaleconst" << 0.0 << true << "0.25" << 0.25;
+                                           << 10000 << "scaleconst" << 0.0 << true << "0.25" << 0.25 << QString();
     QTest::newRow("experimental scale cancel") << "actionScale_Experimental_Spectrum" << "ScaleSpec" << "scaleexp"
-                                               << 1 << 10000 << "scaleconst" << 0.0 << false << "5" << 0.0;
+                                               << 1 << 10000 << "scaleconst" << 0.0 << false << "5" << 0.0
+                                               << QString();
     QTest::newRow("calculated scale ok") << "actionScale_Calculated_Spectrum" << "ScaleCalc" << "scalecalc" << 1
-                                         << 10000 << "scalecalcspec" << 0.0 << true << "2.5" << 2.5;
+                                         << 10000 << "scalecalcspec" << 0.0 << true << "2.5" << 2.5 << QString();
     QTest::newRow("calculated scale cancel") << "actionScale_Calculated_Spectrum" << "ScaleCalc" << "scalecalc" << 1
-                                             << 10000 << "scalecalcspec" << 1.5 << false << "9" << 1.5;
+                                             << 10000 << "scalecalcspec" << 1.5 << false << "9" << 1.5 << QString();
     QTest::newRow("coil angle ok default") << "actionChange_Coil_Angle" << "CoilAngle" << "spin1coil" << 1 << 1000
-                                           << "coildeg" << 0.0 << true << keep << 90.0;
+                                           << "coildeg" << 0.0 << true << keep << 90.0 << QString();
     QTest::newRow("coil angle cancel") << "actionChange_Coil_Angle" << "CoilAngle" << "spin1coil" << 1 << 1000
-                                       << "coildeg" << 0.0 << false << "54.74" << 0.0;
+                                       << "coildeg" << 0.0 << false << "54.74" << 0.0 << QString();
 }
 
 void TestMainWindow::valueCommandsSwitchOnBeforeTheirDialog()
@@ -306,6 +309,7 @@ void TestMainWindow::valueCommandsSwitchOnBeforeTheirDialog()
     QFETCH(bool, ok);
     QFETCH(QString, typed);
     QFETCH(double, after);
+    QFETCH(QString, said);
 
     const auto members = modePair(pair);
     if (pair == "ref") {  // typed from any state
@@ -336,7 +340,7 @@ void TestMainWindow::valueCommandsSwitchOnBeforeTheirDialog()
     QCOMPARE(*members.first, on1);
     QCOMPARE(*members.second, on2);
     QCOMPARE(dialogGlobal(global), after);
-    QVERIFY(messages.isEmpty());
+    QCOMPARE(messages, said.isNull() ? QStringList() : QStringList{said});
 }
 
 void TestMainWindow::centreCommands_data()

@@ -4,6 +4,7 @@
 #include "coilangle.h"
 #include "dialog.h"
 #include "mainwindow.h"
+#include "messages.h"
 #include "scalecalc.h"
 #include "scalespec.h"
 
@@ -60,6 +61,15 @@ const char* defaultOf(int kind)
 
 const char* const kKindNames[] = {"Dialog", "ScaleSpec", "CoilAngle", "ScaleCalc"};
 
+// What each dialog calls its value when the typed text is not a number.
+const char* const kValueNames[] = {"reference frequency", "scale of the experimental spectrum", "coil angle",
+                                   "scale of the calculated spectrum"};
+
+QString notANumber(int kind, const QString& text)
+{
+    return QStringLiteral("The typed %1 \"%2\" is not a number; 0 is used.").arg(kValueNames[kind], text);
+}
+
 // Runs the dialog modally as a command does; act plays the user once the
 // dialog is up.  A watchdog closes it should act leave it open.
 int runModal(QDialog& dialog, const std::function<void(QDialog*)>& act)
@@ -96,6 +106,7 @@ class TestDialogs : public QObject {
 private slots:
     void initTestCase();
     void init();
+    void cleanupTestCase();
     void form_data();
     void form();
     void okStoresTheTypedNumber_data();
@@ -111,6 +122,7 @@ private slots:
 
 private:
     std::unique_ptr<MainWindow> window;
+    QStringList messages;
 };
 
 void TestDialogs::initTestCase()
@@ -121,6 +133,13 @@ void TestDialogs::initTestCase()
 void TestDialogs::init()
 {
     varia = scaleconst = coildeg = scalecalcspec = 0.0;
+    messages.clear();
+    setMessageSink([this](const QString& text) { messages << text; });
+}
+
+void TestDialogs::cleanupTestCase()
+{
+    setMessageSink({});
 }
 
 void TestDialogs::form_data()
@@ -175,18 +194,22 @@ void TestDialogs::okStoresTheTypedNumber_data()
     QTest::addColumn<bool>("type");
     QTest::addColumn<QString>("text");
     QTest::addColumn<double>("stored");
+    QTest::addColumn<bool>("number"); // false: a message says 0 is used
     for (int kind = 0; kind < 4; ++kind) {
         const QString name = kKindNames[kind];
         // Single precision on the way: the typed decimal is not kept exactly.
-        QTest::newRow(qPrintable(name + ": 123.456789")) << kind << true << "123.456789" << double(123.456789f);
-        QTest::newRow(qPrintable(name + ": -2.5")) << kind << true << "-2.5" << -2.5;
-        QTest::newRow(qPrintable(name + ": letters")) << kind << true << "ten" << 0.0;
-        QTest::newRow(qPrintable(name + ": emptied")) << kind << true << "" << 0.0;
+        QTest::newRow(qPrintable(name + ": 123.456789")) << kind << true << "123.456789" << double(123.456789f)
+                                                         << true;
+        QTest::newRow(qPrintable(name + ": -2.5")) << kind << true << "-2.5" << -2.5 << true;
+        QTest::newRow(qPrintable(name + ": below the float range")) << kind << true << "1e-50" << 0.0 << true;
+        // Text that is not a finite number, or overflows the float it is kept in.
+        for (const char* text : {"ten", "", "1,5", "nan", "inf", "-inf", "1e309", "1e39"})
+            QTest::newRow(qPrintable(name + ": " + text)) << kind << true << text << 0.0 << false;
     }
-    QTest::newRow("Dialog: untouched empty default") << int(Reference) << false << "" << 0.0;
-    QTest::newRow("ScaleSpec: untouched default") << int(ScaleExperimental) << false << "" << 1.0;
-    QTest::newRow("CoilAngle: untouched default") << int(Coil) << false << "" << 90.0;
-    QTest::newRow("ScaleCalc: untouched default") << int(ScaleCalculated) << false << "" << 1.0;
+    QTest::newRow("Dialog: untouched empty default") << int(Reference) << false << "" << 0.0 << false;
+    QTest::newRow("ScaleSpec: untouched default") << int(ScaleExperimental) << false << "" << 1.0 << true;
+    QTest::newRow("CoilAngle: untouched default") << int(Coil) << false << "" << 90.0 << true;
+    QTest::newRow("ScaleCalc: untouched default") << int(ScaleCalculated) << false << "" << 1.0 << true;
 }
 
 void TestDialogs::okStoresTheTypedNumber()
@@ -195,6 +218,7 @@ void TestDialogs::okStoresTheTypedNumber()
     QFETCH(bool, type);
     QFETCH(QString, text);
     QFETCH(double, stored);
+    QFETCH(bool, number);
 
     globalOf(kind) = 7.25;
     auto dialog = makeDialog(kind, window.get());
@@ -206,6 +230,7 @@ void TestDialogs::okStoresTheTypedNumber()
     });
     QCOMPARE(result, int(QDialog::Accepted));
     QVERIFY2(globalOf(kind) == stored, qPrintable(QString::number(globalOf(kind), 'g', 17)));
+    QCOMPARE(messages, number ? QStringList() : QStringList{notANumber(kind, type ? text : QString())});
     // Only this dialog's global changed.
     for (int other = 0; other < 4; ++other)
         if (other != kind) QCOMPARE(globalOf(other), 0.0);

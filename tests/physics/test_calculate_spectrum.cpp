@@ -10,6 +10,7 @@
 #include <clocale>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,6 +29,15 @@ const std::string kZeroRef = "As this program plots chemical shifts, a Larmor fr
                              "problem may be alleviated by changing the units from chemical shift to frequency in the "
                              "scale menu.";
 const std::string kQuality = "The powder average quality only takes a positive integer value";
+const std::string kZeroWidth =
+    "A spectral width of 0 Hz, or one too small to tell the points of the spectrum apart, cannot be used.";
+const std::string kRelTooLarge = "A relative intensity above 1e12 % cannot be used; 100 % is used instead.";
+
+// The message for a field of the run whose text is not a number.
+std::string nan(const std::string& what, const std::string& text)
+{
+    return what + " holds \"" + text + "\", which is not a number; 0 is used.";
+}
 
 using Fields = std::vector<std::pair<std::string, std::string>>;
 
@@ -72,8 +82,13 @@ TEST(ValidationTable, MessagesRepairsAndRunValues)
     const std::vector<ValidationCase> cases = {
         {"default form", {}, {}, {}},
         {"values on the limits",
-         {{"Skew", "-1"}, {"Eta", "1"}, {"Span", "0"}, {"Width", "0"}, {"LB", "0"}, {"Skew_2", "1"}, {"Eta_3", "0"}},
-         {}, {}, 0, 0, 0},
+         {{"Skew", "-1"}, {"Eta", "1"}, {"Span", "0"}, {"LB", "0"}, {"Skew_2", "1"}, {"Eta_3", "0"}, {"REL_2", "1e12"}},
+         {}, {}, 0},
+        {"zero width goes on with 20000", {{"Width", "0"}}, {kZeroWidth}, {{"Width", "20000"}}, 100, 0, 20000},
+        {"width too small to part the bins", {{"Width", "1e-30"}}, {kZeroWidth}, {{"Width", "20000"}}, 100, 0, 20000},
+        {"smallest width that parts the bins at 100 MHz", {{"Width", "0.0101"}}, {}, {}, 100, 0, 0.0101f},
+        {"relative intensity that would overflow the tables", {{"REL_2", "1e38"}, {"REL_4", "2e12"}},
+         {kRelTooLarge, kRelTooLarge}, {{"REL_2", "100"}, {"REL_4", "100"}}},
         {"skew low", {{"Skew", "-1.5"}}, {kSkew}, {{"Skew", "0"}}},
         {"skew high", {{"Skew", "1.5"}}, {kSkew}, {{"Skew", "0"}}},
         {"eta low", {{"Eta", "-0.1"}}, {kEta}, {{"Eta", "0"}}},
@@ -190,6 +205,190 @@ TEST(ReferenceFrequency, ZeroLarmorRepairReachesTheMainSite)
     CalculationModes modes;
     runWithoutGrids(form, modes);
     EXPECT_FLOAT_EQ(readSiteParameters(1, modes, form).vs, 0.1e6f);
+}
+
+// ------------------------------------------------------- text that is no number
+
+struct UnreadableCase {
+    const char* name;
+    Fields edits;
+    int status2 = 0; // status[1]: site 3 tied to site 2
+    std::vector<std::string> messages;
+    Fields after;
+};
+
+TEST(UnreadableFields, ReportedOnceInFormOrderThenChecked)
+{
+    const std::string cq = "The quadrupolar coupling constant of the main site";
+    const std::vector<UnreadableCase> cases = {
+        {"comma decimal", {{"CQ", "1,5"}}, 0, {nan(cq, "1,5")}, {{"CQ", "1,5"}}},
+        {"letters, empty text and surrounding blanks",
+         {{"Diso", "abc"}, {"Eta", ""}, {"Skew", " 0.5 "}},
+         0,
+         {nan("The isotropic chemical shift of the main site", "abc"), nan("The asymmetry parameter of the main site", "")},
+         {}},
+        {"NaN and infinity, then the checks on 0",
+         {{"Width", "nan"}, {"Larmor", "inf"}, {"Alpha", "-inf"}, {"LB", "1e309"}},
+         0,
+         {nan("The Larmor frequency of the main site", "inf"), nan("The spectral width", "nan"),
+          nan("The Lorentzian broadening", "1e309"), nan("The Euler angle alpha of the main site", "-inf"), kZeroWidth,
+          kZeroRef},
+         {{"Width", "20000"}, {"Larmor", "0.1"}}},
+        {"overflowing the float, in Hz for the MHz fields",
+         {{"CQ", "1e33"}, {"Span", "4e38"}, {"Center", "1e33"}},
+         0,
+         {nan("The centre frequency", "1e33"), nan(cq, "1e33"), nan("The span of the main site", "4e38")},
+         {}},
+        {"quality: not a number, or no integer",
+         {{"POWDER", "abc"}},
+         0,
+         {nan("The powder average quality", "abc"), kQuality},
+         {{"POWDER", "20"}}},
+        {"quality beyond the int range", {{"POWDER", "3000000000"}}, 0,
+         {nan("The powder average quality", "3000000000"), kQuality}, {{"POWDER", "20"}}},
+        {"quality with a decimal point is a number", {{"POWDER", "20.5"}}, 0, {kQuality}, {{"POWDER", "20"}}},
+        {"active site 2, after the main site",
+         {{"REL_2", "50"}, {"CQ_2", "nan"}, {"Eta", "x"}, {"Larmor_2", ""}},
+         0,
+         {nan("The asymmetry parameter of the main site", "x"), nan("The Larmor frequency of the second site", ""),
+          nan("The quadrupolar coupling constant of the second site", "nan")},
+         {}},
+        {"inactive sites are not read", {{"CQ_2", "abc"}, {"Eta_3", "nan"}, {"REL_3", "abc"}}, 0, {}, {}},
+        {"the relative intensity that ends the count is read",
+         {{"REL_2", "abc"}, {"CQ_2", "abc"}},
+         0,
+         {nan("The relative intensity of the second site", "abc")},
+         {}},
+        {"the inactive spin is checked but not reported", {{"Spin_6", "abc"}}, 0, {kSpin}, {{"Spin_6", "1"}}},
+        {"fields a tie rewrites before they are read",
+         {{"REL_2", "50"}, {"REL_3", "10"}, {"CQ_3", "abc"}, {"Spin_2", "abc"}, {"Eta_2", "abc"}},
+         35,
+         {nan("The asymmetry parameter of the second site", "abc"), kSpin},
+         {}},
+        {"a long text is cut", {{"Gamma", std::string(60, '7') + "x"}}, 0,
+         {nan("The Euler angle gamma of the main site", std::string(40, '7') + "...")}, {}},
+    };
+    for (const UnreadableCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeForm form;
+        for (const auto& e : c.edits) form.fields[e.first] = e.second;
+        CalculationModes modes;
+        modes.status[1] = c.status2;
+        const RunValues run = runWithoutGrids(form, modes);
+        EXPECT_EQ(form.messages, c.messages);
+        for (const auto& a : c.after) EXPECT_EQ(form.fields[a.first], a.second) << a.first;
+        for (float v : {run.middle, run.lb, run.gb, run.width, run.main.vs, run.main.chi, run.main.eta,
+                        run.main.skew, run.main.span, run.main.alpha, run.main.betaa, run.main.gamma})
+            EXPECT_TRUE(std::isfinite(v));
+        EXPECT_TRUE(std::isfinite(run.vI));
+    }
+}
+
+TEST(UnreadableFields, ReadAsZero)
+{
+    FakeForm form;
+    form.fields["CQ"] = "1,5";
+    form.fields["Larmor_2"] = "nan";
+    form.fields["Diso_2"] = "-inf";
+    form.fields["REL_2"] = "5";
+    const CalculationModes modes;
+    EXPECT_EQ(readSiteParameters(1, modes, form).chi, 0.0f);
+    const SiteValues s2 = readSiteParameters(2, modes, form);
+    EXPECT_EQ(s2.vs, 0.0f);
+    EXPECT_EQ(s2.diso, 0.0f);
+    EXPECT_EQ(s2.rel, 5.0f);
+    EXPECT_TRUE(form.messages.empty()); // the reads themselves say nothing
+}
+
+// Every row of the table with NaN and the infinities: as text in its field
+// (read as 0, so the row's check meets 0) and, where the row tests the run's
+// own value, as that value.
+TEST(ValidationTable, NaNAndInfinitiesInEveryRow)
+{
+    struct Row {
+        const char* field;
+        std::string what;      // message for the field, empty: the run does not read it
+        std::vector<std::string> checks; // the row's messages for 0
+        std::string repaired;  // the field afterwards, empty: as typed
+    };
+    const std::vector<Row> rows = {
+        {"REL_2", "The relative intensity of the second site", {}, ""},
+        {"Skew", "The skew of the main site", {}, ""},
+        {"Eta", "The asymmetry parameter of the main site", {}, ""},
+        {"Skew_3", "", {}, ""},
+        {"Eta_5", "", {}, ""},
+        {"LB", "The Lorentzian broadening", {}, ""},
+        {"GB", "The Gaussian broadening", {}, ""},
+        {"Span", "The span of the main site", {}, ""},
+        {"Span_4", "", {}, ""},
+        {"Width", "The spectral width", {kZeroWidth}, "20000"},
+        {"Spin", "The spin of the main site", {kSpin}, "1"},
+        {"Spin_2", "", {kSpin}, "1"},
+        {"Larmor", "The Larmor frequency of the main site", {kZeroRef}, "0.1"},
+        {"POWDER", "The powder average quality", {kQuality}, "20"},
+    };
+    for (const Row& r : rows)
+        for (const char* text : {"nan", "inf", "-inf", "-nan", "infinity"}) {
+            SCOPED_TRACE(std::string(r.field) + " = " + text);
+            FakeForm form;
+            form.fields[r.field] = text;
+            const RunValues run = prepareCalculation(kCalculateSpectrumTexts, CalculationModes{}, form);
+            std::vector<std::string> expected;
+            if (!r.what.empty()) expected.push_back(nan(r.what, text));
+            expected.insert(expected.end(), r.checks.begin(), r.checks.end());
+            EXPECT_EQ(form.messages, expected);
+            EXPECT_EQ(form.fields[r.field], r.repaired.empty() ? std::string(text) : r.repaired);
+            EXPECT_TRUE(std::isfinite(run.lb) && std::isfinite(run.gb) && std::isfinite(run.width));
+        }
+
+    // The run's own values: each check passes only the values of its range,
+    // so NaN and the infinities fail it once and are repaired.
+    const float kNaN = std::nanf(""), kInf = INFINITY;
+    struct ValueRow {
+        const char* name;
+        void (*set)(RunValues&, float);
+        std::string message;
+        const char* field; // written by the repair
+        const char* text;
+    };
+    const ValueRow valueRows[] = {
+        {"skew", [](RunValues& r, float v) { r.main.skew = v; }, kSkew, "Skew", "0"},
+        {"eta", [](RunValues& r, float v) { r.main.eta = v; }, kEta, "Eta", "0"},
+        {"lb", [](RunValues& r, float v) { r.lb = v; }, kBroad, nullptr, nullptr},
+        {"gb", [](RunValues& r, float v) { r.gb = v; }, kBroad, nullptr, nullptr},
+        {"span", [](RunValues& r, float v) { r.main.span = v; }, kSpan, "Span", "0"},
+        {"width", [](RunValues& r, float v) { r.width = v; }, kWidth, "Width", "20000"},
+        {"spin", [](RunValues& r, float v) { r.main.S = v; }, kSpin, "Spin", "1"},
+    };
+    for (const ValueRow& r : valueRows)
+        for (float v : {kNaN, kInf, -kInf}) {
+            SCOPED_TRACE(std::string(r.name) + " = " + std::to_string(v));
+            FakeForm form;
+            RunValues run = prepareCalculation(kCalculateSpectrumTexts, CalculationModes{}, form);
+            ASSERT_TRUE(form.messages.empty());
+            r.set(run, v);
+            validateParameters(run, kCalculateSpectrumTexts, CalculationModes{}, form);
+            EXPECT_EQ(form.messages, std::vector<std::string>{r.message});
+            if (r.field) {
+                EXPECT_EQ(form.fields[r.field], r.text);
+            }
+            EXPECT_TRUE(std::isfinite(run.lb) && std::isfinite(run.gb) && std::isfinite(run.width));
+        }
+    // The reference, from an imported spectrum's frequency.
+    for (double v : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
+        FakeForm form;
+        CalculationModes modes;
+        modes.ref = 2;
+        modes.change = 10000;
+        modes.vII = v;
+        const RunValues run = prepareCalculation(kCalculateSpectrumTexts, modes, form);
+        EXPECT_EQ(form.messages, std::vector<std::string>{kZeroRef});
+        EXPECT_EQ(run.vI, 1e8);
+        modes.axe = 1; // no ppm axis: nothing to refer to
+        FakeForm hz;
+        prepareCalculation(kCalculateSpectrumTexts, modes, hz);
+        EXPECT_TRUE(hz.messages.empty());
+    }
 }
 
 // ---------------------------------------------------------------------- ties
@@ -632,6 +831,76 @@ TEST(CalculateSpectrum, TooLargeQualityIsRefused)
     EXPECT_EQ(r.yy, std::vector<double>(500, 0.25));
     EXPECT_GT(gridTableBytes(45, 2000000000, true), 1e20);
     EXPECT_TRUE(gridTablesFit(45, 40, true));
+}
+
+TEST(CalculateSpectrum, MemoryCheckUsesTheMemoryAvailableNow)
+{
+    const std::string meminfo = "MemTotal:       24576000 kB\nMemFree:          100000 kB\n"
+                                "MemAvailable:    2000000 kB\nBuffers:           10000 kB\n";
+    EXPECT_EQ(memAvailableBytes(meminfo), 2000000.0 * 1024);
+    EXPECT_EQ(memAvailableBytes("MemTotal: 100 kB\n"), std::nullopt);
+    EXPECT_EQ(memAvailableBytes("MemAvailable: lots\n"), std::nullopt);
+    EXPECT_GT(availableMemoryBytes(), 0.0);
+
+    const double bytes = gridTableBytes(6, 1000, true);
+    EXPECT_TRUE(gridTablesFit(6, 1000, true, bytes));
+    EXPECT_FALSE(gridTablesFit(6, 1000, true, bytes - 1));
+    // More than is free now is refused even when the machine has it.
+    EXPECT_FALSE(gridTablesFit(6, 1000, true, 0.5 * bytes));
+}
+
+// The bad inputs that once ended in a silent blank: each now draws a message,
+// the spectrum is a real one, and the last guard of finishSpectrum has nothing
+// left to clear.
+TEST(CalculateSpectrum, BadInputsNeverReachTheLastGuard)
+{
+    const std::vector<std::pair<const char*, Fields>> cases = {
+        {"comma decimal", {{"CQ", "1,5"}}},
+        {"letters", {{"CQ", "abc"}}},
+        {"empty", {{"CQ", ""}}},
+        {"eta nan", {{"Eta", "nan"}}},
+        {"skew nan with a span", {{"Skew", "nan"}, {"Span", "100"}}},
+        {"alpha nan", {{"Alpha", "nan"}, {"Span", "100"}}},
+        {"alpha inf", {{"Alpha", "inf"}, {"Span", "100"}, {"Beta", "30"}}},
+        {"larmor nan", {{"Larmor", "nan"}, {"Center", "0.1"}}},
+        {"width nan", {{"Width", "nan"}}},
+        {"width 0", {{"Width", "0"}}},
+        {"width letters", {{"Width", "abc"}}},
+        {"width 1e-30", {{"Width", "1e-30"}}},
+        {"width 1e309", {{"Width", "1e309"}}},
+        {"relative intensity 1e38", {{"REL_2", "1e38"}}},
+        {"relative intensity 1e38 without the Boltzmann weighting", {{"REL_2", "1e38"}, {"boltzmann", "off"}}},
+        {"active site 2 eta nan", {{"REL_2", "50"}, {"Eta_2", "nan"}}},
+        {"active site 2 skew nan with a span", {{"REL_2", "50"}, {"Skew_2", "nan"}, {"Span_2", "50"}}},
+        {"active site 2 larmor nan", {{"REL_2", "50"}, {"Larmor_2", "nan"}}},
+        {"active site 2 CQ overflowing", {{"REL_2", "50"}, {"CQ_2", "1e33"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        FakeForm form = smallForm();
+        CalculationModes modes;
+        for (const auto& e : c.second) {
+            if (e.first == "boltzmann")
+                modes.boltz1 = 1;
+            else
+                form.fields[e.first] = e.second;
+        }
+        SpectrumResult r;
+        ASSERT_EQ(calculateSpectrum(500, kCalculateSpectrumTexts, modes, form, r), CalculationStatus::Done);
+        EXPECT_FALSE(form.messages.empty());
+        EXPECT_EQ(r.nonFiniteCleared, 0);
+        EXPECT_GT(r.maxcalc, 0.0);
+        EXPECT_NEAR(*std::max_element(r.yy.begin(), r.yy.end()), 1.0, 1e-6);
+    }
+
+    // The guard itself still clears and counts what reaches it.
+    std::vector<double> bin(501, 1.0);
+    bin[7] = std::nan("");
+    bin[8] = HUGE_VAL;
+    SpectrumResult r;
+    finishSpectrum(500, bin, binEdges(500, 100e6f, 400000.0f), 0, 0, 1e8f, 1e8, CalculationModes{}, r);
+    EXPECT_GT(r.nonFiniteCleared, 0);
+    EXPECT_TRUE(std::all_of(r.yy.begin(), r.yy.end(), [](double v) { return std::isfinite(v); }));
 }
 
 TEST(CalculateSpectrum, HighResolutionSetHasItsOwnLength)

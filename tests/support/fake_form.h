@@ -4,15 +4,8 @@
 
 #include "calculate_spectrum.h"
 
-#include <cerrno>
-#include <charconv>
-#include <cfloat>
-#include <climits>
-#include <cmath>
-#include <cstdlib>
 #include <map>
 #include <string>
-#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -34,34 +27,10 @@ public:
             for (const auto& f : site) fields[std::string(f.first) + "_" + std::to_string(k)] = f.second;
     }
 
-    // QString::toFloat: the whole text (blanks around it allowed) in the C
-    // locale whatever the process locale, 0 when it does not parse or leaves
-    // the float range.
-    float readFloat(const std::string& field) override
-    {
-        std::string t = trimmed(text(field));
-        if (!t.empty() && t[0] == '+') t.erase(0, 1);
-        if (t.empty()) return 0.0f;
-        double d = 0.0;
-        const auto r = std::from_chars(t.data(), t.data() + t.size(), d);
-        if (r.ec != std::errc() || r.ptr != t.data() + t.size()) return 0.0f;
-        if (std::isfinite(d) && std::fabs(d) > FLT_MAX) return 0.0f;
-        return static_cast<float>(d);
-    }
-    // QString::toInt(nullptr, 10).
-    int readInt(const std::string& field) override
-    {
-        const std::string t = trimmed(text(field));
-        if (t.empty()) return 0;
-        char* end = nullptr;
-        errno = 0;
-        const long long v = std::strtoll(t.c_str(), &end, 10);
-        if (*end != '\0' || errno == ERANGE || v > INT_MAX || v < INT_MIN) return 0;
-        return static_cast<int>(v);
-    }
+    std::string text(const std::string& field) override { return entry(field); }
     void writeText(const std::string& field, const std::string& value) override
     {
-        text(field);
+        entry(field);
         fields[field] = value;
         writes.emplace_back(field, value);
     }
@@ -94,7 +63,7 @@ public:
     bool visible = false;
 
 private:
-    const std::string& text(const std::string& field)
+    const std::string& entry(const std::string& field)
     {
         auto it = fields.find(field);
         if (it == fields.end()) {
@@ -102,12 +71,5 @@ private:
             it = fields.emplace(field, "").first;
         }
         return it->second;
-    }
-    static std::string trimmed(const std::string& s)
-    {
-        const auto b = s.find_first_not_of(" \t\n\r\f\v");
-        if (b == std::string::npos) return "";
-        const auto e = s.find_last_not_of(" \t\n\r\f\v");
-        return s.substr(b, e - b + 1);
     }
 };
