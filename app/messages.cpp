@@ -1,6 +1,7 @@
 #include "messages.h"
 
 #include <QErrorMessage>
+#include <QTextDocument>
 
 #include <utility>
 
@@ -23,7 +24,9 @@ void showErrorMessage(const QString& text)
     // is already visible would not make it modal any more.
     QErrorMessage box;
     box.setWindowModality(Qt::ApplicationModal);
-    box.showMessage(text);
+    // The box reads rich text; the reports are plain, so their line breaks, and
+    // a "<" or "&" in a folder name, show as written.
+    box.showMessage(Qt::convertFromPlainText(text));
     box.exec();
 }
 

@@ -14,9 +14,9 @@
 #include "scalecalc.h"
 #include "scalespec.h"
 #include "urlopener.h"
+#include "userguide.h"
 
 #include <QAction>
-#include <QDir>
 #include <QLineEdit>
 #include <QSettings>
 #include <QUrl>
@@ -88,22 +88,15 @@ const char* const kSettingsOrganisation = "TAMRIS";
 const char* const kSettingsApplication = "TAMRIS";
 const char* const kTutorialVideosKey = "help/tutorialVideosUrl";
 
-// The guide is looked up in the working directory, where the program is
-// started from.  A bare relative URL would go to a web browser in Qt 5.
-QUrl helpDocumentUrl()
-{
-    return QUrl::fromLocalFile(QDir::current().absoluteFilePath(QStringLiteral("TAMRIS.pdf")));
-}
-
-// With no address set, the bundled guide stands in: its tutorial chapter is
-// listed first in its contents.
+// The tutorial-video address of the settings; an empty URL when none is set
+// or the text makes no address.
 QUrl tutorialVideosUrl()
 {
     const QSettings settings{QLatin1String(kSettingsOrganisation), QLatin1String(kSettingsApplication)};
     const QString address = settings.value(QLatin1String(kTutorialVideosKey)).toString().trimmed();
-    if (address.isEmpty()) return helpDocumentUrl();
+    if (address.isEmpty()) return {};
     const QUrl url = QUrl::fromUserInput(address);
-    return url.isValid() ? url : helpDocumentUrl();
+    return url.isValid() ? url : QUrl();
 }
 
 }  // namespace
@@ -340,12 +333,18 @@ void MainWindow::on_actionRemove_Boltzmann_Effects_triggered()
 
 void MainWindow::on_actionOpen_Help_File_triggered()
 {
-    openExternalUrl(helpDocumentUrl());
+    openUserGuide();
 }
 
+// With no address set, the bundled guide stands in: its tutorial chapter is
+// listed first in its contents.
 void MainWindow::on_actionTutorial_Videos_triggered()
 {
-    openExternalUrl(tutorialVideosUrl());
+    const QUrl address = tutorialVideosUrl();
+    if (address.isEmpty())
+        openUserGuide();
+    else
+        openExternalUrl(address);
 }
 
 void MainWindow::on_actionAbout_triggered()

@@ -6,12 +6,20 @@
 
 #include <QFont>
 
+// The picture is compiled into the window library.  The resources of a static
+// library are registered only when asked for by name; asking again is harmless.
+static void registerPicture()
+{
+    Q_INIT_RESOURCE(tamris);
+}
+
 About::About(QWidget* parent) : QDialog(parent), ui(new Ui::About)
 {
     ui->setupUi(this);
-    // Relative on purpose: the picture ships beside the executable, which is
-    // started from its own directory.  A missing file leaves the area empty.
-    ui->Picturewid->setStyleSheet(QStringLiteral("background-image: url(logo.png)"));
+    // From the resources, so the picture is there whatever folder the program
+    // was started from.
+    registerPicture();
+    ui->Picturewid->setStyleSheet(QStringLiteral("background-image: url(:/logo.png)"));
     setWindowTitle(tr("About TAMRIS"));
     QFont font;
     font.setPointSize(16);

@@ -173,13 +173,15 @@ private:
         if (name == "scalecalcspec") return scalecalcspec;
         return coildeg;
     }
-    QUrl guideUrl() const { return QUrl::fromLocalFile(QDir::current().absoluteFilePath("TAMRIS.pdf")); }
+    QUrl guideUrl() const { return QUrl::fromLocalFile(QDir(startDir.path()).canonicalPath() + "/TAMRIS.pdf"); }
 
     std::unique_ptr<MainWindow> window;
     QStringList messages;
     QStringList centreAtMessage;  // the Center text when each message came
     QList<QUrl> opened;
     QTemporaryDir settingsDir;
+    QTemporaryDir startDir;
+    QString previousDir;
     std::string previousLocale;
 };
 
@@ -191,6 +193,14 @@ void TestMainWindow::initTestCase()
         QSettings::setPath(QSettings::NativeFormat, scope, settingsDir.path());
         QSettings::setPath(QSettings::IniFormat, scope, settingsDir.path());
     }
+    // Started from a folder of its own that holds a copy of the rendered guide:
+    // nothing lies beside this test program, so the help commands find the
+    // guide in the working directory, the last place they look.
+    QVERIFY(startDir.isValid());
+    QVERIFY2(QFile::copy(QStringLiteral(TAMRIS_RUN_DIR "/TAMRIS.pdf"), QDir(startDir.path()).filePath("TAMRIS.pdf")),
+             "TAMRIS.pdf missing: build the tamris target first");
+    previousDir = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(startDir.path()));
     // Numbers written into fields keep the decimal point under a comma locale
     // (the locale may be missing; then the C locale runs the same checks).
     previousLocale = std::setlocale(LC_ALL, nullptr);
@@ -199,6 +209,7 @@ void TestMainWindow::initTestCase()
 
 void TestMainWindow::cleanupTestCase()
 {
+    QDir::setCurrent(previousDir);
     std::setlocale(LC_ALL, previousLocale.c_str());
 }
 
@@ -635,9 +646,9 @@ void TestMainWindow::openHelpFile()
     QCOMPARE(opened, QList<QUrl>{guideUrl()});
     QVERIFY(opened[0].isLocalFile());
 
-    // The build renders the guide next to the program, where it is started.
+    QVERIFY(messages.isEmpty());
     QFile guide(opened[0].toLocalFile());
-    QVERIFY2(guide.open(QIODevice::ReadOnly), "TAMRIS.pdf missing: build the tamris target first");
+    QVERIFY(guide.open(QIODevice::ReadOnly));
     QCOMPARE(guide.read(5), QByteArray("%PDF-"));
 }
 

@@ -16,6 +16,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTextDocument>
 
 #include <functional>
@@ -355,7 +356,7 @@ void TestDialogs::aboutBox()
     auto* picture = about.findChild<QWidget*>("Picturewid");
     QCOMPARE(picture->geometry(), QRect(10, 10, 121, 121));
     QVERIFY(picture->isEnabled());
-    QCOMPARE(picture->styleSheet(), QStringLiteral("background-image: url(logo.png)"));
+    QCOMPARE(picture->styleSheet(), QStringLiteral("background-image: url(:/logo.png)"));
 
     auto* title = about.findChild<QLabel*>("thing");
     QCOMPARE(title->geometry(), QRect(160, 10, 151, 41));
@@ -383,11 +384,12 @@ void TestDialogs::aboutBox()
 
 void TestDialogs::aboutShowsTheShippedLogo()
 {
-    // The build puts logo.png beside the program, whose directory is the
-    // working directory when it runs; the picture is found by that relative path.
+    // Started from a folder that holds no picture, the box still shows the
+    // logo: it is compiled into the program.
     const QString previous = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(QStringLiteral(TAMRIS_RUN_DIR)));
-    const QImage logo(QStringLiteral("logo.png"));
+    QTemporaryDir elsewhere;
+    QVERIFY(elsewhere.isValid() && QDir::setCurrent(elsewhere.path()));
+    const QImage logo(QStringLiteral(TAMRIS_LOGO_FILE));
     QCOMPARE(logo.size(), QSize(121, 121));
 
     About about;

@@ -31,8 +31,10 @@ void TestMessages::sinkRecordsInOrderWithoutABox()
 
 void TestMessages::defaultIsAModalErrorMessage()
 {
-    // Twice the same text: each report gets a box of its own.
-    for (int round = 0; round < 2; ++round) {
+    // Twice the same text: each report gets a box of its own.  The reports are
+    // plain text: line breaks, "<" and "&" show as written.
+    const QString plain = QStringLiteral("Negative spectral width cannot be used.");
+    for (const QString& text : {plain, plain, QStringLiteral("Looked in:\nsites & spins\n<home>")}) {
         QString shown;
         bool parentless = false;
         QTimer::singleShot(0, [&] {
@@ -49,8 +51,8 @@ void TestMessages::defaultIsAModalErrorMessage()
                 if (qobject_cast<QErrorMessage*>(w)) w->close();
         });
         watchdog.start(5000);
-        showErrorMessage(QStringLiteral("Negative spectral width cannot be used."));
-        QCOMPARE(shown, QStringLiteral("Negative spectral width cannot be used."));
+        showErrorMessage(text);
+        QCOMPARE(shown, text);
         QVERIFY2(parentless, "no modal QErrorMessage came up");
     }
 }

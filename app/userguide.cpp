@@ -1,0 +1,63 @@
+#include "userguide.h"
+
+#include "messages.h"
+#include "urlopener.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
+
+namespace {
+
+const char* const kGuideFileName = "TAMRIS.pdf";
+// Relative to the executable's folder; the install rules put the program in
+// bin/ and the guide in share/tamris/ of the same prefix.
+const char* const kInstalledDataFolder = "../share/tamris";
+
+}  // namespace
+
+QStringList guideFolders(const QString& executableDir, const QString& workingDir)
+{
+    const QString candidates[] = {executableDir, QDir(executableDir).filePath(QLatin1String(kInstalledDataFolder)),
+                                  workingDir};
+    QStringList folders;
+    for (const QString& folder : candidates) {
+        const QString clean = QDir::cleanPath(QDir(folder).absolutePath());
+        if (!folders.contains(clean)) folders << clean;
+    }
+    return folders;
+}
+
+QStringList guideFolders()
+{
+    return guideFolders(QCoreApplication::applicationDirPath(), QDir::currentPath());
+}
+
+QString findGuide(const QStringList& folders)
+{
+    for (const QString& folder : folders) {
+        const QFileInfo guide(QDir(folder).filePath(QLatin1String(kGuideFileName)));
+        if (guide.isFile() && guide.isReadable()) return guide.absoluteFilePath();
+    }
+    return {};
+}
+
+QString guideMissingMessage(const QStringList& folders)
+{
+    QStringList lines{QStringLiteral("The user guide %1 was not found. TAMRIS looked in:")
+                          .arg(QLatin1String(kGuideFileName))};
+    for (const QString& folder : folders) lines << QDir::toNativeSeparators(folder);
+    return lines.join(QLatin1Char('\n'));
+}
+
+void openUserGuide()
+{
+    const QStringList folders = guideFolders();
+    const QString guide = findGuide(folders);
+    if (guide.isEmpty()) {
+        showErrorMessage(guideMissingMessage(folders));
+        return;
+    }
+    openExternalUrl(QUrl::fromLocalFile(guide));
+}
