@@ -3,6 +3,7 @@
 #include "about.h"
 #include "coilangle.h"
 #include "dialog.h"
+#include "file_dialogs.h"
 #include "mainwindow.h"
 #include "scalecalc.h"
 #include "scalespec.h"
@@ -15,6 +16,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <clocale>
@@ -62,10 +64,29 @@ int main(int argc, char** argv)
         {"Spin", "4.5"}, {"CQ", "3"}, {"Span", "200"}, {"Skew", "0.3"},
         {"Alpha", "20"}, {"Beta", "30"}, {"Gamma", "10"}, {"POWDER", "60"},
     };
-    for (const auto& f : heavy) window.findChild<QLineEdit*>(f.first)->setText(f.second);
+    QStringList typed;
+    for (const auto& f : heavy) {
+        typed << window.findChild<QLineEdit*>(f.first)->text();
+        window.findChild<QLineEdit*>(f.first)->setText(f.second);
+    }
     window.findChild<QAction*>("actionCalculate_Figure_2000_pts")->trigger();
     ok &= save(window, dir, "main-window-high-quality.png");
-    for (const auto& f : heavy) window.findChild<QLineEdit*>(f.first)->undo();
+    for (int i = 0; i < typed.size(); ++i) window.findChild<QLineEdit*>(heavy[i].first)->setText(typed[i]);
+
+    // The default spectrum exported as a TopSpin folder and read back: the red
+    // overlay should hide the blue curve; then the same on the frequency axis.
+    QTemporaryDir exportDir;
+    const QString tree = exportDir.filePath("exported");
+    window.findChild<QAction*>("actionCalculate")->trigger();
+    setFileDialogSink([&](FileDialogKind, const QString&) { return tree; });
+    window.findChild<QAction*>("actionSave")->trigger();
+    setFileDialogSink([&](FileDialogKind, const QString&) { return tree + "/1/pdata/1/1r"; });
+    window.findChild<QAction*>("actionOpen")->trigger();
+    setFileDialogSink({});
+    ok &= save(window, dir, "main-window-overlay.png");
+    window.findChild<QAction*>("actionFrequency")->trigger();
+    ok &= save(window, dir, "main-window-overlay-hz.png");
+    window.findChild<QAction*>("actionChemical_Shifts")->trigger();
     auto* tabs = window.findChild<QTabWidget*>("tabWidget");
     tabs->setCurrentIndex(1);
     ok &= save(*tabs, dir, "second-site.png");
