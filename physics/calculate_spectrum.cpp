@@ -62,25 +62,17 @@ RunValues prepareCalculation(const CalculationTexts& texts, const CalculationMod
     form.showProgress();
     RunValues run;
     SiteValues& main = run.main;
-    main.vs = form.readFloat("Larmor") * 1e6f;
-    run.middle = form.readFloat("Center") * 1e6f;
-    run.lb = form.readFloat("LB");
-    run.gb = form.readFloat("GB");
-    main.diso = form.readFloat("Diso");
-    run.n = form.readInt("POWDER");
-    run.width = form.readFloat("Width");
-    main.chi = form.readFloat("CQ") * 1e6f;
-    main.alpha = form.readFloat("Alpha");
-    main.betaa = form.readFloat("Beta");
-    main.gamma = form.readFloat("Gamma");
-    main.eta = form.readFloat("Eta");
-    main.skew = form.readFloat("Skew");
-    main.span = form.readFloat("Span");
+    readSiteFields(1, form, main);
+    run.middle = form.readField(FormField::Center);
+    run.lb = form.readField(FormField::LB);
+    run.gb = form.readField(FormField::GB);
+    run.width = form.readField(FormField::Width);
+    run.n = form.readInt(fieldName(FormField::POWDER));
 
     // The tie of site 2 starts from the main site as typed, sign included.
     applyIsotopeTies(1, main, modes, form);
 
-    main.S = form.readFloat("Spin");
+    main.S = form.readField(FormField::Spin);
     run.sites = countActiveSites(form);
     reportUnreadableFields(run.sites, modes, form);
     validateParameters(run, texts, modes, form);

@@ -8,75 +8,25 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <cstring>
 #include <string>
 
-std::string siteField(const char* stem, int site)
-{
-    return site <= 1 ? std::string(stem) : std::string(stem) + "_" + std::to_string(site);
-}
-
 namespace {
-
-// ---- the number fields in words ----
-
-// Every number field of the form by stem, in form order (the main page's
-// order, with REL where the site pages hold it), with the factor the run
-// multiplies its value by: the MHz fields are held in Hz.
-struct FieldLabel {
-    const char* stem;
-    const char* words;
-    bool perSite; // stem, stem_2 ... stem_6; otherwise one spectrum setting
-    float scale;
-};
-
-const FieldLabel FieldLabels[] = {
-    {"Larmor", "the Larmor frequency", true, 1e6f},
-    {"Center", "the centre frequency", false, 1e6f},
-    {"Width", "the spectral width", false, 1.0f},
-    {"LB", "the Lorentzian broadening", false, 1.0f},
-    {"GB", "the Gaussian broadening", false, 1.0f},
-    {"REL", "the relative intensity", true, 1.0f},
-    {"Spin", "the spin", true, 1.0f},
-    {"POWDER", "the powder average quality", false, 1.0f},
-    {"Diso", "the isotropic chemical shift", true, 1.0f},
-    {"CQ", "the quadrupolar coupling constant", true, 1e6f},
-    {"Eta", "the asymmetry parameter", true, 1.0f},
-    {"Span", "the span", true, 1.0f},
-    {"Skew", "the skew", true, 1.0f},
-    {"Alpha", "the Euler angle alpha", true, 1.0f},
-    {"Beta", "the Euler angle beta", true, 1.0f},
-    {"Gamma", "the Euler angle gamma", true, 1.0f},
-};
 
 const char* const kSiteNames[] = {"the main site", "the second site", "the third site",
                                   "the fourth site", "the fifth site", "the sixth site"};
 
-// "CQ_3" -> the label of "CQ" and site 3; site 1 for a name without suffix.
-const FieldLabel* labelOf(const std::string& field, int& site)
+float scaleOf(const std::string& field)
 {
-    std::string stem = field;
-    site = 1;
-    const std::size_t us = field.rfind('_');
-    if (us != std::string::npos && us + 2 == field.size() && field[us + 1] >= '2' && field[us + 1] <= '6') {
-        stem = field.substr(0, us);
-        site = field[us + 1] - '0';
-    }
-    for (const FieldLabel& f : FieldLabels)
-        if (stem == f.stem && (f.perSite || site == 1)) return &f;
-    return nullptr;
-}
-
-bool isIntegerField(const std::string& field)
-{
-    return field == "POWDER";
+    int site = 1;
+    const FormFieldInfo* f = fieldOfName(field, site);
+    return f ? f->scale : 1.0f;
 }
 
 bool textIsNumber(const std::string& field, const std::string& text)
 {
-    if (isIntegerField(field)) return parseIntegerText(text).isNumber;
     int site = 1;
-    const FieldLabel* f = labelOf(field, site);
+    const FormFieldInfo* f = fieldOfName(field, site);
+    if (f && f->kind == FieldKind::Integer) return parseIntegerText(text).isNumber;
     return parseFloatText(text, f ? f->scale : 1.0f).has_value();
 }
 
@@ -94,9 +44,12 @@ std::string shownText(const std::string& text)
 
 float CalculationForm::readFloat(const std::string& field)
 {
-    int site = 1;
-    const FieldLabel* f = labelOf(field, site);
-    return parseFloatText(text(field), f ? f->scale : 1.0f).value_or(0.0f);
+    return parseFloatText(text(field), scaleOf(field)).value_or(0.0f);
+}
+
+float CalculationForm::readField(FormField field, int site)
+{
+    return readFloat(fieldName(field, site)) * formField(field).scale;
 }
 
 int CalculationForm::readInt(const std::string& field)
@@ -107,10 +60,10 @@ int CalculationForm::readInt(const std::string& field)
 std::string fieldDescription(const std::string& field)
 {
     int site = 1;
-    const FieldLabel* f = labelOf(field, site);
+    const FormFieldInfo* f = fieldOfName(field, site);
     if (!f) return field;
     std::string words = f->words;
-    if (f->perSite) words += std::string(" of ") + kSiteNames[site - 1];
+    if (isSiteField(*f)) words += std::string(" of ") + kSiteNames[site - 1];
     return words;
 }
 
@@ -132,8 +85,8 @@ void reportUnreadableFields(int sites, const CalculationModes& modes, Calculatio
         const std::string t = form.text(field);
         if (!textIsNumber(field, t)) form.showMessage(notANumberMessage(field, t));
     };
-    for (const FieldLabel& f : FieldLabels)
-        if (std::strcmp(f.stem, "REL") != 0) check(f.stem);
+    for (const FormFieldInfo& f : kFormFields)
+        if (f.scope != FieldScope::OtherSites) check(f.stem);
     // The count of active sites reads REL up to the first that is not above
     // 0; the fields of an active site are read by its iteration, unless a tie
     // writes them first (site k by the tie to site k - 1, read while the
@@ -142,12 +95,12 @@ void reportUnreadableFields(int sites, const CalculationModes& modes, Calculatio
         const bool active = k <= sites;
         const bool tiedToLower = k >= 3 && isIsotopePairCode(modes.status[k - 2]);
         const bool upperTied = k <= 5 && isIsotopePairCode(modes.status[k - 1]);
-        for (const FieldLabel& f : FieldLabels) {
-            if (!f.perSite) continue;
-            const bool rel = std::strcmp(f.stem, "REL") == 0;
+        for (const FormFieldInfo& f : kFormFields) {
+            if (!isSiteField(f)) continue;
+            const bool rel = f.field == FormField::REL;
             if (!rel && (!active || tiedToLower)) continue;
-            if (std::strcmp(f.stem, "Spin") == 0 && upperTied) continue;
-            check(siteField(f.stem, k));
+            if (f.field == FormField::Spin && upperTied) continue;
+            check(fieldName(f.field, k));
         }
     }
 }
@@ -156,29 +109,51 @@ int countActiveSites(CalculationForm& form)
 {
     int sites = 1;
     for (int k = 2; k <= 6; ++k) {
-        if (!(form.readFloat(siteField("REL", k)) > 0.0f)) break;
+        if (!(form.readField(FormField::REL, k) > 0.0f)) break;
         sites = k;
     }
     return sites;
 }
 
+float SiteValues::*siteValueOf(FormField field)
+{
+    switch (field) {
+    case FormField::Larmor: return &SiteValues::vs;
+    case FormField::REL: return &SiteValues::rel;
+    case FormField::Spin: return &SiteValues::S;
+    case FormField::Diso: return &SiteValues::diso;
+    case FormField::CQ: return &SiteValues::chi;
+    case FormField::Eta: return &SiteValues::eta;
+    case FormField::Span: return &SiteValues::span;
+    case FormField::Skew: return &SiteValues::skew;
+    case FormField::Alpha: return &SiteValues::alpha;
+    case FormField::Beta: return &SiteValues::betaa;
+    case FormField::Gamma: return &SiteValues::gamma;
+    case FormField::Center:
+    case FormField::Width:
+    case FormField::LB:
+    case FormField::GB:
+    case FormField::POWDER: break;
+    }
+    return nullptr;
+}
+
+void readSiteFields(int j, CalculationForm& form, SiteValues& s)
+{
+    for (const FormFieldInfo& f : kFormFields)
+        if (f.scope == FieldScope::EverySite && f.field != FormField::Spin)
+            s.*siteValueOf(f.field) = form.readField(f.field, j);
+}
+
 SiteValues readSiteParameters(int j, const CalculationModes& modes, CalculationForm& form)
 {
     SiteValues s;
+    readSiteFields(j, form, s);
     // The main site's sign is dropped as for the other sites: the calculation
     // knows no negative Larmor frequency.
-    s.vs = std::fabs(form.readFloat(siteField("Larmor", j)) * 1e6f);
-    s.diso = form.readFloat(siteField("Diso", j));
-    s.chi = form.readFloat(siteField("CQ", j)) * 1e6f;
-    s.alpha = form.readFloat(siteField("Alpha", j));
-    s.betaa = form.readFloat(siteField("Beta", j));
-    s.gamma = form.readFloat(siteField("Gamma", j));
-    s.eta = form.readFloat(siteField("Eta", j));
-    s.skew = form.readFloat(siteField("Skew", j));
-    s.span = form.readFloat(siteField("Span", j));
-    s.rel = j == 1 ? 100.0f : form.readFloat(siteField("REL", j));
+    s.vs = std::fabs(s.vs);
+    s.rel = j == 1 ? 100.0f : form.readField(FormField::REL, j);
     if (j >= 2 && j <= 5) applyIsotopeTies(j, s, modes, form);
-    s.S = form.readFloat(siteField("Spin", j));
+    s.S = form.readField(FormField::Spin, j);
     return s;
 }
-

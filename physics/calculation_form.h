@@ -3,6 +3,8 @@
 // the window's modes, the values read from the form, and the messages for
 // fields whose text is not a number.
 
+#include "form_fields.h"
+
 #include <string>
 
 // What the pipeline needs of the window.  Fields are named by their object
@@ -17,6 +19,9 @@ public:
     float readFloat(const std::string& field);
     // The field's text as a base-10 integer; 0 when it is not one.
     int readInt(const std::string& field);
+    // A field of site 0..6 (see fieldName) as the run holds it: readFloat
+    // times the field's scale, so the MHz fields in Hz.
+    float readField(FormField field, int site = 1);
     // Replaces the whole text of the field.
     virtual void writeText(const std::string& field, const std::string& text) = 0;
     // Shows a modal error message and returns when it has been closed.
@@ -58,9 +63,13 @@ struct RunValues {
     double vI = 0.0;
 };
 
-// The object name of a field of site 1..6: the stem for the main site (and
-// for site 0, the spectrum settings), "stem_k" for site k.
-std::string siteField(const char* stem, int site);
+// The member of SiteValues a site field is read into; nullptr for the
+// spectrum settings.
+float SiteValues::*siteValueOf(FormField field);
+
+// The fields of site j (1..6) present on every tab but the spin, each into
+// its member of s: the values read before the ties and the spin.
+void readSiteFields(int j, CalculationForm& form, SiteValues& s);
 
 // Number of active sites: 1, plus sites 2..6 while their REL reads above 0.
 int countActiveSites(CalculationForm& form);

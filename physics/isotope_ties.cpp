@@ -54,8 +54,8 @@ void applyIsotopeTies(int K, const SiteValues& lower, const CalculationModes& mo
     const bool inverted = modes.invertorder == 50;
     const int upper = K + 1;
 
-    form.writeText(siteField("Spin", K), inverted ? p->spinHeavy : p->spinLight);
-    form.writeText(siteField("Spin", upper), inverted ? p->spinLight : p->spinHeavy);
+    form.writeText(fieldName(FormField::Spin, K), inverted ? p->spinHeavy : p->spinLight);
+    form.writeText(fieldName(FormField::Spin, upper), inverted ? p->spinLight : p->spinHeavy);
 
     const double cq = K == 1 ? p->cqFirst : p->cqLater;
     const double vs = lower.vs, chi = lower.chi, rel = lower.rel;
@@ -64,13 +64,16 @@ void applyIsotopeTies(int K, const SiteValues& lower, const CalculationModes& mo
                                    : (inverted ? rel / p->relFactor : rel * p->relFactor);
     const double cqUpper = (inverted ? chi / cq : chi * cq) / 1000000.0;
 
-    const struct {
-        const char* stem;
-        double value;
-    } writes[] = {
-        {"Larmor", larmor}, {"REL", relUpper}, {"Diso", lower.diso}, {"CQ", cqUpper},
-        {"Eta", lower.eta}, {"Span", lower.span}, {"Skew", lower.skew}, {"Alpha", lower.alpha},
-        {"Beta", lower.betaa}, {"Gamma", lower.gamma},
-    };
-    for (const auto& w : writes) form.writeText(siteField(w.stem, upper), numberTextF(w.value));
+    // The other fields of the upper site, in form order.
+    for (const FormFieldInfo& f : kFormFields) {
+        if (!isSiteField(f) || f.field == FormField::Spin) continue;
+        double value = lower.*siteValueOf(f.field);
+        switch (f.field) {
+        case FormField::Larmor: value = larmor; break;
+        case FormField::REL: value = relUpper; break;
+        case FormField::CQ: value = cqUpper; break;
+        default: break;
+        }
+        form.writeText(fieldName(f.field, upper), numberTextF(value));
+    }
 }

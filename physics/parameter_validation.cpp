@@ -100,29 +100,30 @@ const ValidationRow ValidationTable[] = {
     {0, 0, 1, {{Quantity::Quality, Test::Above, 0, nullptr, Repair::WriteFieldAndValue, "20", 20}}},
 };
 
-const char* stemOf(Quantity q)
+// The field a quantity is checked in; the reference is none and never asks.
+FormField fieldOf(Quantity q)
 {
     switch (q) {
-    case Quantity::Rel: return "REL";
-    case Quantity::Skew: return "Skew";
-    case Quantity::Eta: return "Eta";
-    case Quantity::Span: return "Span";
-    case Quantity::Spin: return "Spin";
-    case Quantity::Lb: return "LB";
-    case Quantity::Gb: return "GB";
-    case Quantity::Width: return "Width";
-    case Quantity::ZeroReference: return "Larmor";
-    case Quantity::Quality: return "POWDER";
+    case Quantity::Rel: return FormField::REL;
+    case Quantity::Skew: return FormField::Skew;
+    case Quantity::Eta: return FormField::Eta;
+    case Quantity::Span: return FormField::Span;
+    case Quantity::Spin: return FormField::Spin;
+    case Quantity::Lb: return FormField::LB;
+    case Quantity::Gb: return FormField::GB;
+    case Quantity::Width: return FormField::Width;
+    case Quantity::ZeroReference: return FormField::Larmor;
+    case Quantity::Quality: return FormField::POWDER;
     case Quantity::Reference: break;
     }
-    return "";
+    return FormField::Larmor;
 }
 
 // The value under test: the run's own for the main site and the spectrum,
 // the field's current text for sites 2 to 6.
 double testedValue(Quantity q, int site, const RunValues& run, CalculationForm& form)
 {
-    if (site >= 2) return form.readFloat(siteField(stemOf(q), site));
+    if (site >= 2) return form.readFloat(fieldName(fieldOf(q), site));
     switch (q) {
     case Quantity::Skew: return run.main.skew;
     case Quantity::Eta: return run.main.eta;
@@ -213,7 +214,7 @@ void validateParameters(RunValues& run, const CalculationTexts& texts, const Cal
                 }
                 if (passes(c, testedValue(c.quantity, site, run, form), run, modes)) continue;
                 form.showMessage(messageOf(c, texts));
-                const std::string field = siteField(stemOf(c.quantity), site);
+                const std::string& field = fieldName(fieldOf(c.quantity), site);
                 switch (c.repair) {
                 case Repair::None: break;
                 case Repair::WriteField:
