@@ -22,7 +22,6 @@ const CalculationTexts kCalculateHighQualitySpectrumTexts = {
 
 namespace {
 
-
 enum class Quantity { Rel, Skew, Eta, Span, Spin, Lb, Gb, Width, Reference, ZeroReference, Quality };
 // Each test names the values that pass, so that a NaN fails every one.
 enum class Test {
