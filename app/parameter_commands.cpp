@@ -9,6 +9,7 @@
 #include "about.h"
 #include "coilangle.h"
 #include "dialog.h"
+#include "form_fields.h"
 #include "messages.h"
 #include "numberformat.h"
 #include "scalecalc.h"
@@ -235,41 +236,30 @@ void MainWindow::on_actionInvert_order_triggered()
 
 void MainWindow::copyMainSiteTo(int site)
 {
-    const auto field = [this](const char* stem, int k) {
-        return findChild<QLineEdit*>(QStringLiteral("%1_%2").arg(QLatin1String(stem)).arg(k));
+    const auto field = [this](FormField f, int k) {
+        return findChild<QLineEdit*>(QString::fromStdString(fieldName(f, k)));
     };
 
     float lowerRel[7] = {};
-    for (int k = 2; k < site; ++k) lowerRel[k] = field("REL", k)->text().toFloat();
+    for (int k = 2; k < site; ++k) lowerRel[k] = field(FormField::REL, k)->text().toFloat();
     for (int k = 2; k < site; ++k)
         if (!(lowerRel[k] > 0.0f)) {
             showErrorMessage(QLatin1String(kCopyRefusals[site]));
             return;
         }
 
-    const float larmor = ui->Larmor->text().toFloat();
-    const float diso = ui->Diso->text().toFloat();
-    const float spin = ui->Spin->text().toFloat();
-    const float cq = ui->CQ->text().toFloat();
-    const float alpha = ui->Alpha->text().toFloat();
-    const float beta = ui->Beta->text().toFloat();
-    const float gamma = ui->Gamma->text().toFloat();
-    const float eta = ui->Eta->text().toFloat();
-    const float skew = ui->Skew->text().toFloat();
-    const float span = ui->Span->text().toFloat();
+    float main[kFormFields.size()] = {};
+    for (const FormFieldInfo& f : kFormFields)
+        if (f.scope == FieldScope::EverySite) main[static_cast<int>(f.field)] = field(f.field, 1)->text().toFloat();
 
-    // The main site has no REL field and counts as 100 percent.
-    field("Spin", site)->setText(formatG(spin));
-    field("Larmor", site)->setText(formatG(larmor));
-    field("REL", site)->setText(QStringLiteral("100"));
-    field("Diso", site)->setText(formatG(diso));
-    field("CQ", site)->setText(formatG(cq));
-    field("Eta", site)->setText(formatG(eta));
-    field("Span", site)->setText(formatG(span));
-    field("Skew", site)->setText(formatG(skew));
-    field("Alpha", site)->setText(formatG(alpha));
-    field("Beta", site)->setText(formatG(beta));
-    field("Gamma", site)->setText(formatG(gamma));
+    // The spin first, then the rest in form order.  The main site has no REL
+    // field and counts as 100 percent.
+    field(FormField::Spin, site)->setText(formatG(main[static_cast<int>(FormField::Spin)]));
+    for (const FormFieldInfo& f : kFormFields) {
+        if (!isSiteField(f) || f.field == FormField::Spin) continue;
+        field(f.field, site)->setText(f.field == FormField::REL ? QStringLiteral("100")
+                                                                : formatG(main[static_cast<int>(f.field)]));
+    }
 }
 
 void MainWindow::on_actionTo_Site_2_triggered() { copyMainSiteTo(2); }

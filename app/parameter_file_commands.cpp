@@ -16,7 +16,7 @@ namespace {
 
 QLineEdit* parameterField(const QWidget* window, int index)
 {
-    return window->findChild<QLineEdit*>(QLatin1String(kParameterFileFields[index].name));
+    return window->findChild<QLineEdit*>(QLatin1String(kParameterFileFields[index].name()));
 }
 
 } // namespace
@@ -32,7 +32,7 @@ void MainWindow::on_actionSave_Parameters_triggered()
     for (int i = 0; i < kParameterCount; ++i) {
         const QLineEdit* edit = parameterField(this, i);
         const QString text = edit ? edit->text() : QString();
-        values[i] = kParameterFileFields[i].integer ? text.toInt(nullptr, 10) : text.toFloat();
+        values[i] = kParameterFileFields[i].integer() ? text.toInt(nullptr, 10) : text.toFloat();
     }
     const Status written = writeParameterFile(localPath(name), values);
     if (!written.ok()) showErrorMessage(localText(written.error));
@@ -53,7 +53,7 @@ void MainWindow::on_actionRead_TAMRIS_parameters_triggered()
     const ParameterValues& values = *read.value;
     auto write = [&](int i) {
         if (QLineEdit* edit = parameterField(this, i))
-            edit->setText(kParameterFileFields[i].integer ? QString::number(static_cast<int>(values[i]))
+            edit->setText(kParameterFileFields[i].integer() ? QString::number(static_cast<int>(values[i]))
                                                            : formatG(values[i]));
     };
     // File order, so that the main site's spin (and with it the spin check)

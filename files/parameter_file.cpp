@@ -15,32 +15,33 @@
 
 namespace fs = std::filesystem;
 
-const std::array<ParameterFileField, kParameterCount> kParameterFileFields = {{
-    // Main tab.
-    {"Larmor", false}, {"Center", false}, {"LB", false}, {"GB", false}, {"Diso", false},
-    {"POWDER", true}, {"Spin", false}, {"Width", false}, {"CQ", false}, {"Alpha", false},
-    {"Beta", false}, {"Gamma", false}, {"Eta", false}, {"Skew", false}, {"Span", false},
-    // Site 2.
-    {"REL_2", false}, {"Larmor_2", false}, {"Diso_2", false}, {"Spin_2", false}, {"CQ_2", false},
-    {"Alpha_2", false}, {"Beta_2", false}, {"Gamma_2", false}, {"Eta_2", false}, {"Skew_2", false},
-    {"Span_2", false},
-    // Site 3.
-    {"REL_3", false}, {"Larmor_3", false}, {"Diso_3", false}, {"Spin_3", false}, {"CQ_3", false},
-    {"Alpha_3", false}, {"Beta_3", false}, {"Gamma_3", false}, {"Eta_3", false}, {"Skew_3", false},
-    {"Span_3", false},
-    // Site 4.
-    {"REL_4", false}, {"Larmor_4", false}, {"Diso_4", false}, {"Spin_4", false}, {"CQ_4", false},
-    {"Alpha_4", false}, {"Beta_4", false}, {"Gamma_4", false}, {"Eta_4", false}, {"Skew_4", false},
-    {"Span_4", false},
-    // Site 5.
-    {"REL_5", false}, {"Larmor_5", false}, {"Diso_5", false}, {"Spin_5", false}, {"CQ_5", false},
-    {"Alpha_5", false}, {"Beta_5", false}, {"Gamma_5", false}, {"Eta_5", false}, {"Skew_5", false},
-    {"Span_5", false},
-    // Site 6.
-    {"REL_6", false}, {"Larmor_6", false}, {"Diso_6", false}, {"Spin_6", false}, {"CQ_6", false},
-    {"Alpha_6", false}, {"Beta_6", false}, {"Gamma_6", false}, {"Eta_6", false}, {"Skew_6", false},
-    {"Span_6", false},
-}};
+namespace {
+
+// The main tab interleaves the spectrum settings with the site values.
+constexpr FormField kMainTabOrder[kParameterMainCount] = {
+    FormField::Larmor, FormField::Center, FormField::LB,    FormField::GB,   FormField::Diso,
+    FormField::POWDER, FormField::Spin,   FormField::Width, FormField::CQ,   FormField::Alpha,
+    FormField::Beta,   FormField::Gamma,  FormField::Eta,   FormField::Skew, FormField::Span,
+};
+// Each site block begins with its relative intensity.
+constexpr FormField kSiteBlockOrder[kParameterSiteCount] = {
+    FormField::REL,   FormField::Larmor, FormField::Diso, FormField::Spin, FormField::CQ,   FormField::Alpha,
+    FormField::Beta,  FormField::Gamma,  FormField::Eta,  FormField::Skew, FormField::Span,
+};
+
+constexpr std::array<ParameterFileField, kParameterCount> fileOrder()
+{
+    std::array<ParameterFileField, kParameterCount> fields{};
+    int i = 0;
+    for (FormField f : kMainTabOrder) fields[i++] = {f, 1};
+    for (int site = 2; site <= 6; ++site)
+        for (FormField f : kSiteBlockOrder) fields[i++] = {f, site};
+    return fields;
+}
+
+} // namespace
+
+const std::array<ParameterFileField, kParameterCount> kParameterFileFields = fileOrder();
 
 namespace {
 
@@ -113,9 +114,9 @@ Result<ParameterValues> parseParameters(std::istream& in)
                                                     " where " + std::to_string(kParameterCount) + " are needed");
         }
         const ParameterFileField& field = kParameterFileFields[i];
-        const std::string where = "number " + std::to_string(i + 1) + " (" + field.name + ") reads " + quotedWord(word);
+        const std::string where = "number " + std::to_string(i + 1) + " (" + field.name() + ") reads " + quotedWord(word);
         if (tooLong) return Result<ParameterValues>::failure(where + ", which is too long for a number");
-        if (field.integer) {
+        if (field.integer()) {
             const std::optional<int> n = parseInteger(word);
             if (!n) return Result<ParameterValues>::failure(where + ", which is not a whole number");
             values[i] = *n;
@@ -137,7 +138,7 @@ std::string formatParameterLine(const ParameterValues& values)
 {
     std::string line;
     auto text = [&](int i) {
-        return kParameterFileFields[i].integer ? integerText(values[i]) : numberTextG(values[i]);
+        return kParameterFileFields[i].integer() ? integerText(values[i]) : numberTextG(values[i]);
     };
     for (int i = 0; i < kParameterMainCount; ++i) {
         if (i > 0) line += "  ";

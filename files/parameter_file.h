@@ -7,6 +7,7 @@
 // Reading takes the 70 numbers separated by any white space.
 
 #include "file_status.h"
+#include "form_fields.h"
 
 #include <array>
 #include <filesystem>
@@ -18,8 +19,12 @@ constexpr int kParameterMainCount = 15; // the main tab, then blocks of
 constexpr int kParameterSiteCount = 11; // one site each
 
 struct ParameterFileField {
-    const char* name; // object name of the form field
-    bool integer;     // printed and read as an integer ("POWDER")
+    FormField field;
+    int site; // 1: the main tab
+    // Object name of the form field.
+    const char* name() const { return fieldName(field, site).c_str(); }
+    // Printed and read as an integer ("POWDER").
+    bool integer() const { return formField(field).kind == FieldKind::Integer; }
 };
 
 // The fields in file order.  The order is the file's own: the main tab

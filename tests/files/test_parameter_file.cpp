@@ -73,18 +73,18 @@ private:
 
 TEST(ParameterFile, FieldTableHoldsTheMainTabThenFiveSiteBlocks)
 {
-    EXPECT_STREQ(kParameterFileFields[0].name, "Larmor");
-    EXPECT_STREQ(kParameterFileFields[5].name, "POWDER");
-    EXPECT_STREQ(kParameterFileFields[14].name, "Span");
+    EXPECT_STREQ(kParameterFileFields[0].name(), "Larmor");
+    EXPECT_STREQ(kParameterFileFields[5].name(), "POWDER");
+    EXPECT_STREQ(kParameterFileFields[14].name(), "Span");
     for (int k = 2; k <= 6; ++k) {
         const int first = 15 + 11 * (k - 2);
-        EXPECT_EQ(kParameterFileFields[first].name, "REL_" + std::to_string(k));
-        EXPECT_EQ(kParameterFileFields[first + 10].name, "Span_" + std::to_string(k));
+        EXPECT_EQ(kParameterFileFields[first].name(), "REL_" + std::to_string(k));
+        EXPECT_EQ(kParameterFileFields[first + 10].name(), "Span_" + std::to_string(k));
     }
     int integers = 0;
-    for (const auto& f : kParameterFileFields) integers += f.integer;
+    for (const auto& f : kParameterFileFields) integers += f.integer();
     EXPECT_EQ(integers, 1);
-    EXPECT_TRUE(kParameterFileFields[5].integer);
+    EXPECT_TRUE(kParameterFileFields[5].integer());
 }
 
 TEST(ParameterFile, DefaultFormIsTheKnownLine)
@@ -100,7 +100,7 @@ TEST(ParameterFile, FormatParseFormatIsTheIdentity)
     // Six significant digits, exponent forms, signs, the integer field.
     const double odd[] = {104.23456f, 1234567, -0.00001234f, 1e-30f, -3.5e+20f, 0.5, -0.0, 7};
     for (int i = 0; i < kParameterCount; ++i)
-        if (!kParameterFileFields[i].integer) v[i] = odd[i % 8];
+        if (!kParameterFileFields[i].integer()) v[i] = odd[i % 8];
     v[5] = -12345;
     const std::string once = formatParameterLine(v);
     EXPECT_EQ(once.substr(0, 20), "104.235  1.23457e+06");
@@ -198,7 +198,7 @@ TEST(ParameterFile, MutatedFilesAreReadOrRefused)
     std::mt19937 random(20240611u);
     ParameterValues varied = defaultForm();
     for (int i = 0; i < kParameterCount; ++i)
-        if (!kParameterFileFields[i].integer) varied[i] = static_cast<float>(i * 1.37 - 20);
+        if (!kParameterFileFields[i].integer()) varied[i] = static_cast<float>(i * 1.37 - 20);
     const std::string seeds[] = {kDefaultLine, formatParameterLine(varied)};
     const char noise[] = " \t\n0123456789.+-eE,xinf\xff";
     int read = 0, refused = 0;

@@ -1,0 +1,21 @@
+#pragma once
+// The checks of the run's values before any grid is made: messages, repairs
+// of the form and of the run, and the reference frequency.
+
+#include "calculation_form.h"
+
+// The two messages whose wording depends on the command.
+struct CalculationTexts {
+    const char* zeroReference;
+    const char* quality;
+};
+// The texts of "Calculate Spectrum" and of "Calculate High Quality Spectrum".
+extern const CalculationTexts kCalculateSpectrumTexts;
+extern const CalculationTexts kCalculateHighQualitySpectrumTexts;
+
+// The ValidationTable in order, with messages and repairs; fixes run.vI.
+void validateParameters(RunValues& run, const CalculationTexts& texts, const CalculationModes& modes,
+                        CalculationForm& form);
+
+// Reference frequency in Hz before the zero check.
+double referenceFrequency(const RunValues& run, const CalculationModes& modes);

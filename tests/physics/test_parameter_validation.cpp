@@ -1,0 +1,255 @@
+#include "calculate_spectrum.h"
+
+#include "calculation_test_forms.h"
+#include "fake_form.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <clocale>
+#include <cmath>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using namespace calculation_test;
+
+// ---------------------------------------------------------------- validation
+
+struct ValidationCase {
+    const char* name;
+    Fields edits;
+    std::vector<std::string> messages;
+    Fields after;      // field texts expected afterwards
+    float lb = 100, gb = 0, width = 400000;
+    int n = 40;
+};
+
+TEST(ValidationTable, MessagesRepairsAndRunValues)
+{
+    const std::vector<ValidationCase> cases = {
+        {"default form", {}, {}, {}},
+        {"values on the limits",
+         {{"Skew", "-1"}, {"Eta", "1"}, {"Span", "0"}, {"LB", "0"}, {"Skew_2", "1"}, {"Eta_3", "0"}, {"REL_2", "1e12"}},
+         {}, {}, 0},
+        {"zero width goes on with 20000", {{"Width", "0"}}, {kZeroWidth}, {{"Width", "20000"}}, 100, 0, 20000},
+        {"width too small to part the bins", {{"Width", "1e-30"}}, {kZeroWidth}, {{"Width", "20000"}}, 100, 0, 20000},
+        {"smallest width that parts the bins at 100 MHz", {{"Width", "0.0101"}}, {}, {}, 100, 0, 0.0101f},
+        {"relative intensity that would overflow the tables", {{"REL_2", "1e38"}, {"REL_4", "2e12"}},
+         {kRelTooLarge, kRelTooLarge}, {{"REL_2", "100"}, {"REL_4", "100"}}},
+        {"skew low", {{"Skew", "-1.5"}}, {kSkew}, {{"Skew", "0"}}},
+        {"skew high", {{"Skew", "1.5"}}, {kSkew}, {{"Skew", "0"}}},
+        {"eta low", {{"Eta", "-0.1"}}, {kEta}, {{"Eta", "0"}}},
+        {"eta high", {{"Eta", "1.2"}}, {kEta}, {{"Eta", "0"}}},
+        {"other sites, four checks each in site order",
+         {{"Eta_4", "2"}, {"Skew_2", "-3"}, {"Eta_2", "-1"}, {"Skew_6", "9"}},
+         {kSkew, kEta, kEta, kSkew},
+         {{"Skew_2", "0"}, {"Eta_2", "0"}, {"Eta_4", "0"}, {"Skew_6", "0"}}},
+        {"inactive site with negative REL still reported", {{"REL_2", "0"}, {"REL_3", "-5"}}, {kRel}, {{"REL_3", "-5"}}},
+        {"negative LB repairs the run only", {{"LB", "-10"}}, {kBroad}, {{"LB", "-10"}}, 0},
+        {"negative GB repairs the run only", {{"GB", "-1"}}, {kBroad}, {{"GB", "-1"}}, 100, 0},
+        {"negative span, main and site 3", {{"Span", "-5"}, {"Span_3", "-1"}}, {kSpan, kSpan},
+         {{"Span", "0"}, {"Span_3", "0"}}},
+        {"negative width goes on with 20000", {{"Width", "-1000"}}, {kWidth}, {{"Width", "20000"}}, 100, 0, 20000},
+        {"unsupported main spin", {{"Spin", "2"}}, {kSpin}, {{"Spin", "1"}}},
+        {"empty spin of an inactive site", {{"Spin_6", ""}}, {kSpin}, {{"Spin_6", "1"}}},
+        {"spin written with zeros passes", {{"Spin", "1.500000"}, {"Spin_3", "4.50"}}, {}, {}},
+        {"quality with a decimal point goes on with 20", {{"POWDER", "20.5"}}, {kQuality}, {{"POWDER", "20"}},
+         100, 0, 400000, 20},
+        {"quality 0", {{"POWDER", "0"}}, {kQuality}, {{"POWDER", "20"}}, 100, 0, 400000, 20},
+        {"negative quality", {{"POWDER", "-3"}}, {kQuality}, {{"POWDER", "20"}}, 100, 0, 400000, 20},
+        {"several bad values in table order",
+         {{"POWDER", "0"}, {"Spin", "7"}, {"Width", "-1"}, {"LB", "-5"}, {"Eta", "-0.5"}, {"Skew", "-2"}, {"REL_2", "-1"}},
+         {kRel, kSkew, kEta, kBroad, kWidth, kSpin, kQuality},
+         {{"Skew", "0"}, {"Eta", "0"}, {"LB", "-5"}, {"Width", "20000"}, {"Spin", "1"}, {"POWDER", "20"}},
+         0, 0, 20000, 20},
+    };
+    for (const ValidationCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeForm form;
+        for (const auto& e : c.edits) form.fields[e.first] = e.second;
+        const RunValues run = prepareCalculation(kCalculateSpectrumTexts, CalculationModes{}, form);
+        EXPECT_EQ(form.messages, c.messages);
+        for (const auto& a : c.after) EXPECT_EQ(form.fields[a.first], a.second) << a.first;
+        EXPECT_EQ(run.lb, c.lb);
+        EXPECT_EQ(run.gb, c.gb);
+        EXPECT_EQ(run.width, c.width);
+        EXPECT_EQ(run.n, c.n);
+        EXPECT_TRUE(form.unknown.empty());
+    }
+}
+
+TEST(ValidationTable, SpinsOfEverySite)
+{
+    FakeForm good;
+    for (const char* f : {"Spin", "Spin_2", "Spin_3", "Spin_4", "Spin_5", "Spin_6"}) good.fields[f] = "4.5";
+    prepareCalculation(kCalculateSpectrumTexts, CalculationModes{}, good);
+    EXPECT_TRUE(good.messages.empty());
+
+    FakeForm bad;
+    for (const char* f : {"Spin", "Spin_2", "Spin_3", "Spin_4", "Spin_5", "Spin_6"}) bad.fields[f] = "2";
+    prepareCalculation(kCalculateSpectrumTexts, CalculationModes{}, bad);
+    EXPECT_EQ(bad.messages, std::vector<std::string>(6, kSpin));
+    for (const char* f : {"Spin", "Spin_2", "Spin_3", "Spin_4", "Spin_5", "Spin_6"}) EXPECT_EQ(bad.fields[f], "1");
+}
+
+TEST(ValidationTable, TiedSiteSeesTheBadValueAndIsRepairedToo)
+{
+    FakeForm form;
+    form.fields["Eta"] = "1.2";
+    CalculationModes modes;
+    modes.status[0] = 35;
+    prepareCalculation(kCalculateSpectrumTexts, modes, form);
+    EXPECT_EQ(form.messages, (std::vector<std::string>{kEta, kEta}));
+    EXPECT_EQ(form.fields["Eta"], "0");
+    EXPECT_EQ(form.fields["Eta_2"], "0");
+}
+
+struct ReferenceCase {
+    const char* name;
+    Fields edits;
+    int ref, change, axe;
+    double varia, vII;
+    double vI;
+    bool message;
+    std::string larmorAfter;
+};
+
+TEST(ReferenceFrequency, SourcesAndZeroReference)
+{
+    const std::vector<ReferenceCase> cases = {
+        {"Larmor field", {}, 0, 0, 0, 0, 0, 1e8, false, "100"},
+        {"negative Larmor counts by its magnitude", {{"Larmor", "-100"}}, 0, 0, 0, 0, 0, 1e8, false, "-100"},
+        {"typed reference", {}, 1, 10000, 0, 400.5, 0, 400.5e6, false, "100"},
+        {"typed reference needs change 10000", {}, 1, 1000, 0, 400.5, 0, 1e8, false, "100"},
+        {"experimental reference", {{"Larmor", "7"}}, 2, 10000, 0, 0, 3.5e8, 3.5e8, false, "7"},
+        {"experimental reference off", {}, 2, 0, 0, 0, 3.5e8, 1e8, false, "100"},
+        {"zero Larmor on the ppm axis", {{"Larmor", "0"}, {"Center", "250"}}, 0, 0, 0, 0, 0, 250e6, true, "0.1"},
+        {"zero Larmor on the Hz axis", {{"Larmor", "0"}}, 0, 0, 1, 0, 0, 0, false, "0"},
+        {"typed reference of 0 replaces a good Larmor", {}, 1, 10000, 0, 0, 0, 1e8, true, "0.1"},
+        {"zero centre leaves vI at 0", {{"Larmor", "0"}, {"Center", "0"}}, 0, 0, 0, 0, 0, 0, true, "0.1"},
+    };
+    for (const ReferenceCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeForm form;
+        for (const auto& e : c.edits) form.fields[e.first] = e.second;
+        CalculationModes modes;
+        modes.ref = c.ref;
+        modes.change = c.change;
+        modes.axe = c.axe;
+        modes.varia = c.varia;
+        modes.vII = c.vII;
+        const RunValues run = prepareCalculation(kCalculateSpectrumTexts, modes, form);
+        EXPECT_DOUBLE_EQ(run.vI, c.vI);
+        EXPECT_EQ(form.messages, c.message ? std::vector<std::string>{kZeroRef} : std::vector<std::string>{});
+        EXPECT_EQ(form.fields["Larmor"], c.larmorAfter);
+    }
+}
+
+TEST(ReferenceFrequency, ZeroLarmorRepairReachesTheMainSite)
+{
+    FakeForm form;
+    form.fields["Larmor"] = "0";
+    CalculationModes modes;
+    runWithoutGrids(form, modes);
+    EXPECT_FLOAT_EQ(readSiteParameters(1, modes, form).vs, 0.1e6f);
+}
+
+
+// Every row of the table with NaN and the infinities: as text in its field
+// (read as 0, so the row's check meets 0) and, where the row tests the run's
+// own value, as that value.
+TEST(ValidationTable, NaNAndInfinitiesInEveryRow)
+{
+    struct Row {
+        const char* field;
+        std::string what;      // message for the field, empty: the run does not read it
+        std::vector<std::string> checks; // the row's messages for 0
+        std::string repaired;  // the field afterwards, empty: as typed
+    };
+    const std::vector<Row> rows = {
+        {"REL_2", "The relative intensity of the second site", {}, ""},
+        {"Skew", "The skew of the main site", {}, ""},
+        {"Eta", "The asymmetry parameter of the main site", {}, ""},
+        {"Skew_3", "", {}, ""},
+        {"Eta_5", "", {}, ""},
+        {"LB", "The Lorentzian broadening", {}, ""},
+        {"GB", "The Gaussian broadening", {}, ""},
+        {"Span", "The span of the main site", {}, ""},
+        {"Span_4", "", {}, ""},
+        {"Width", "The spectral width", {kZeroWidth}, "20000"},
+        {"Spin", "The spin of the main site", {kSpin}, "1"},
+        {"Spin_2", "", {kSpin}, "1"},
+        {"Larmor", "The Larmor frequency of the main site", {kZeroRef}, "0.1"},
+        {"POWDER", "The powder average quality", {kQuality}, "20"},
+    };
+    for (const Row& r : rows)
+        for (const char* text : {"nan", "inf", "-inf", "-nan", "infinity"}) {
+            SCOPED_TRACE(std::string(r.field) + " = " + text);
+            FakeForm form;
+            form.fields[r.field] = text;
+            const RunValues run = prepareCalculation(kCalculateSpectrumTexts, CalculationModes{}, form);
+            std::vector<std::string> expected;
+            if (!r.what.empty()) expected.push_back(nan(r.what, text));
+            expected.insert(expected.end(), r.checks.begin(), r.checks.end());
+            EXPECT_EQ(form.messages, expected);
+            EXPECT_EQ(form.fields[r.field], r.repaired.empty() ? std::string(text) : r.repaired);
+            EXPECT_TRUE(std::isfinite(run.lb) && std::isfinite(run.gb) && std::isfinite(run.width));
+        }
+
+    // The run's own values: each check passes only the values of its range,
+    // so NaN and the infinities fail it once and are repaired.
+    const float kNaN = std::nanf(""), kInf = INFINITY;
+    struct ValueRow {
+        const char* name;
+        void (*set)(RunValues&, float);
+        std::string message;
+        const char* field; // written by the repair
+        const char* text;
+    };
+    const ValueRow valueRows[] = {
+        {"skew", [](RunValues& r, float v) { r.main.skew = v; }, kSkew, "Skew", "0"},
+        {"eta", [](RunValues& r, float v) { r.main.eta = v; }, kEta, "Eta", "0"},
+        {"lb", [](RunValues& r, float v) { r.lb = v; }, kBroad, nullptr, nullptr},
+        {"gb", [](RunValues& r, float v) { r.gb = v; }, kBroad, nullptr, nullptr},
+        {"span", [](RunValues& r, float v) { r.main.span = v; }, kSpan, "Span", "0"},
+        {"width", [](RunValues& r, float v) { r.width = v; }, kWidth, "Width", "20000"},
+        {"spin", [](RunValues& r, float v) { r.main.S = v; }, kSpin, "Spin", "1"},
+    };
+    for (const ValueRow& r : valueRows)
+        for (float v : {kNaN, kInf, -kInf}) {
+            SCOPED_TRACE(std::string(r.name) + " = " + std::to_string(v));
+            FakeForm form;
+            RunValues run = prepareCalculation(kCalculateSpectrumTexts, CalculationModes{}, form);
+            ASSERT_TRUE(form.messages.empty());
+            r.set(run, v);
+            validateParameters(run, kCalculateSpectrumTexts, CalculationModes{}, form);
+            EXPECT_EQ(form.messages, std::vector<std::string>{r.message});
+            if (r.field) {
+                EXPECT_EQ(form.fields[r.field], r.text);
+            }
+            EXPECT_TRUE(std::isfinite(run.lb) && std::isfinite(run.gb) && std::isfinite(run.width));
+        }
+    // The reference, from an imported spectrum's frequency.
+    for (double v : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
+        FakeForm form;
+        CalculationModes modes;
+        modes.ref = 2;
+        modes.change = 10000;
+        modes.vII = v;
+        const RunValues run = prepareCalculation(kCalculateSpectrumTexts, modes, form);
+        EXPECT_EQ(form.messages, std::vector<std::string>{kZeroRef});
+        EXPECT_EQ(run.vI, 1e8);
+        modes.axe = 1; // no ppm axis: nothing to refer to
+        FakeForm hz;
+        prepareCalculation(kCalculateSpectrumTexts, modes, hz);
+        EXPECT_TRUE(hz.messages.empty());
+    }
+}
+
+} // namespace
