@@ -4,10 +4,12 @@
 
 #include "ui_mainwindow.h"
 
+#include "calculation_form.h"
 #include "dialog.h"
 #include "file_dialogs.h"
 #include "file_paths.h"
 #include "messages.h"
+#include "number_text.h"
 #include "numberformat.h"
 #include "processed_data.h"
 #include "processed_tree.h"
@@ -68,6 +70,16 @@ void MainWindow::on_actionSave_triggered()
         return;
     }
     if (large != 0 && large != 1) return;
+    // The width and the centre go into the parameter files as numbers: a text
+    // that is none (or a NaN or an infinity) would make files no reader takes.
+    for (const QLineEdit* edit : {ui->Width, ui->Center}) {
+        const std::string text = edit->text().toStdString();
+        if (!parseFloatText(text)) {
+            showErrorMessage(QString::fromStdString(
+                notANumberMessage(edit->objectName().toStdString(), text, "the spectrum is not saved")));
+            return;
+        }
+    }
 
     // Cancel writes nothing: an earlier name is never reused behind the user's back.
     const QString answer = askFileName(this, FileDialogKind::Save, tr("Save the bruker files in a new directory"));

@@ -67,11 +67,11 @@ std::string fieldDescription(const std::string& field)
     return words;
 }
 
-std::string notANumberMessage(const std::string& field, const std::string& text)
+std::string notANumberMessage(const std::string& field, const std::string& text, const char* outcome)
 {
     std::string what = fieldDescription(field);
     if (!what.empty()) what[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(what[0])));
-    return what + " holds \"" + shownText(text) + "\", which is not a number; 0 is used.";
+    return what + " holds \"" + shownText(text) + "\", which is not a number; " + outcome + ".";
 }
 
 std::string typedNotANumberMessage(const std::string& what, const std::string& text)

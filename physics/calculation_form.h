@@ -78,8 +78,9 @@ int countActiveSites(CalculationForm& form);
 // constant of the main site" for "CQ" or "the spectral width" for "Width".
 std::string fieldDescription(const std::string& field);
 
-// The message for a field whose text is not a number and reads as 0.
-std::string notANumberMessage(const std::string& field, const std::string& text);
+// The message for a field whose text is not a number: by default it reads as
+// 0; `outcome` says otherwise ("the spectrum is not saved").
+std::string notANumberMessage(const std::string& field, const std::string& text, const char* outcome = "0 is used");
 // The same for the text typed into a value dialog; what names the value
 // ("coil angle").
 std::string typedNotANumberMessage(const std::string& what, const std::string& text);

@@ -116,7 +116,7 @@ private:
     }
 
     void trigger(const char* action) { window->findChild<QAction*>(action)->trigger(); }
-    QLineEdit* field(const char* name) { return window->findChild<QLineEdit*>(name); }
+    QLineEdit* field(const QString& name) { return window->findChild<QLineEdit*>(name); }
     void answer(const QString& name) { dialogAnswer = name; }
     void open(const QString& name)
     {
@@ -397,13 +397,20 @@ void TestMainWindow::exportRefusesBeforeItWrites_data()
     QTest::addColumn<bool>("calculated");
     QTest::addColumn<int>("axe");
     QTest::addColumn<int>("ref");
-    QTest::addColumn<QString>("larmor");
+    QTest::addColumn<QString>("fieldName");
+    QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("message");
-    QTest::newRow("axis in Hz") << true << 1 << 0 << "100" << kHzRefusal;
-    QTest::newRow("nothing calculated") << false << 0 << 0 << "100" << kReferenceRefusal;
-    QTest::newRow("Larmor field 0") << true << 0 << 0 << "0" << kReferenceRefusal;
-    QTest::newRow("typed reference 0") << true << 0 << 1 << "100" << kReferenceRefusal;
-    QTest::newRow("no experimental reference") << true << 0 << 2 << "100" << kReferenceRefusal;
+    QTest::newRow("axis in Hz") << true << 1 << 0 << "Larmor" << "100" << kHzRefusal;
+    QTest::newRow("nothing calculated") << false << 0 << 0 << "Larmor" << "100" << kReferenceRefusal;
+    QTest::newRow("Larmor field 0") << true << 0 << 0 << "Larmor" << "0" << kReferenceRefusal;
+    QTest::newRow("typed reference 0") << true << 0 << 1 << "Larmor" << "100" << kReferenceRefusal;
+    QTest::newRow("no experimental reference") << true << 0 << 2 << "Larmor" << "100" << kReferenceRefusal;
+    QTest::newRow("width not a number") << true << 0 << 0 << "Width" << "nan"
+                                        << "The spectral width holds \"nan\", which is not a number; "
+                                           "the spectrum is not saved.";
+    QTest::newRow("centre not a number") << true << 0 << 0 << "Center" << "1,5"
+                                         << "The centre frequency holds \"1,5\", which is not a number; "
+                                            "the spectrum is not saved.";
 }
 
 void TestMainWindow::exportRefusesBeforeItWrites()
@@ -411,14 +418,15 @@ void TestMainWindow::exportRefusesBeforeItWrites()
     QFETCH(bool, calculated);
     QFETCH(int, axe);
     QFETCH(int, ref);
-    QFETCH(QString, larmor);
+    QFETCH(QString, fieldName);
+    QFETCH(QString, text);
     QFETCH(QString, message);
     MainWindow& w = *window;
     if (calculated) calculate();
     w.axe = axe;
     w.ref = ref;
     w.change = ref ? 10000 : 0;
-    field("Larmor")->setText(larmor);
+    field(fieldName)->setText(text);
     const QString root = scratch->path() + "/refused";
     const QStringList before = treeListing(scratch->path());
     save(root);
