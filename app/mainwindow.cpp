@@ -2,6 +2,8 @@
 
 #include "ui_mainwindow.h"
 
+#include "spin_table.h"
+
 #include <QKeySequence>
 #include <QPen>
 
@@ -82,22 +84,9 @@ void MainWindow::applySpinCheck()
 {
     // Overtone m (First OT m = 2 ... Eighth OT m = 9) exists when m <= 2S.  A
     // spin the program does not support leaves the menu as it was.
-    const float spin = ui->Spin->text().toFloat();
-    int highest;
-    if (spin == 1.0f)
-        highest = 2;
-    else if (spin == 1.5f)
-        highest = 3;
-    else if (spin == 2.5f)
-        highest = 5;
-    else if (spin == 3.0f)
-        highest = 6;
-    else if (spin == 3.5f)
-        highest = 7;
-    else if (spin == 4.5f)
-        highest = 9;
-    else
-        return;
+    const SupportedSpin* spin = findSpin(ui->Spin->text().toFloat());
+    if (!spin) return;
+    const int highest = spin->NL - 1; // 2S
 
     QAction* const overtones[] = {ui->actionFirst_OT,  ui->actionSecond_OT, ui->actionThird_OT,
                                   ui->actionFourth_OT, ui->actionFifth_OT,  ui->actionSixth_OT,

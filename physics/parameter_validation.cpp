@@ -2,6 +2,8 @@
 // messages and repairs, and the reference frequency they settle.
 #include "parameter_validation.h"
 
+#include "spin_table.h"
+
 #include "number_text.h"
 
 #include <cmath>
@@ -153,11 +155,6 @@ void setRunValue(Quantity q, double value, RunValues& run)
     case Quantity::ZeroReference: run.vI = value; break;
     default: break;
     }
-}
-
-bool isSupportedSpin(float S)
-{
-    return S == 1.0f || S == 1.5f || S == 2.5f || S == 3.0f || S == 3.5f || S == 4.5f;
 }
 
 // A width this small against the centre frequency leaves neighbouring bin
