@@ -2,9 +2,8 @@
 // messages and repairs, and the reference frequency they settle.
 #include "parameter_validation.h"
 
-#include "spin_table.h"
-
 #include "number_text.h"
+#include "spin_table.h"
 
 #include <cmath>
 #include <string>
