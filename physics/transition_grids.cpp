@@ -3,8 +3,10 @@
 #include <omp.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <thread>
 
 namespace {
 
@@ -288,9 +290,10 @@ int sweepTeamSize(long long points, int NL)
     // with the cube of the order like the solve: about 2 us at 4 levels,
     // 17 us at 10.
     const double pointNs = 1000.0 + 16.0 * NL * NL * NL;
-    // Each thread should get a few hundred microseconds, well above what
-    // waking it costs.
-    constexpr double perThreadNs = 300e3;
+    // Each thread should get a millisecond or more: well above what waking it
+    // costs, and a sweep shorter than that shows no progress worth sharing.
+    // One thread reports every point, so the bar steps through every value.
+    constexpr double perThreadNs = 1e6;
     const double worth = std::floor(static_cast<double>(points) * pointNs / perThreadNs);
     const int team = omp_get_max_threads();
     if (worth < 2.0) return 1;
@@ -361,10 +364,22 @@ GridResult fillTransitionGridsFor(const SiteInput& site, OctantGrids& grids, int
             }
             done.fetch_add(lastJ - firstJ + 1, std::memory_order_relaxed);
         }
+        // Out of rows (or never given one, when the others took them all
+        // first), the calling thread goes on showing the others' progress
+        // until the last row is done, instead of waiting without a sign.
+        if (reports) {
+            for (;;) {
+                const long long finished = done.load(std::memory_order_relaxed);
+                if (base + finished != reported) {
+                    reported = base + finished;
+                    progress(progressValue(static_cast<int>(reported), n, pc));
+                }
+                if (finished >= points) break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        }
     }
     progcount = static_cast<int>(base + points);
-    // With more threads the last rows may have ended elsewhere.
-    if (progress && reported != progcount) progress(progressValue(progcount, n, pc));
     return {GridStatus::Filled, NT};
 }
 

@@ -151,8 +151,9 @@ struct GridResult {
 // own, so the tables are the same for any number of threads.  progcount grows
 // by the number of grid points and runs on across sites.  progress, when set,
 // is called on the calling thread only, with progressValue() of the points
-// done so far: once per point on one thread, and after each of the calling
-// thread's own points (plus once at the end) on more.
+// done so far: once per point on one thread; on more, after each of the
+// calling thread's own points and, once it has no row left, whenever the
+// others have finished one, up to the last.
 GridResult fillTransitionGrids(const SiteInput& site, OctantGrids& grids, int& progcount,
                                const std::function<void(int)>& progress = {});
 
