@@ -1,7 +1,5 @@
 #include "bin_tents.h"
 
-#include <omp.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -155,7 +153,7 @@ void binTents(const BinTentsData& data)
     static_assert(NT >= 1 && NP >= 2, "at least one transition and two bins");
     constexpr std::size_t size = static_cast<std::size_t>(NP) + 1;
     // Every thread sees the same record, so either all return here or none does
-    // (the barriers below need the whole team).
+    // (the work-shared loop below needs the whole team).
     if (data.bin.size() < size || data.freq.size() < size) return;
     const int n = data.n;
     // Tables too small for the sweeps would be read out of bounds.
