@@ -1,6 +1,6 @@
 // Powder binning of one spin-9/2 site (45 transitions, all four octants) at
 // the form's default quality n = 40 and at n = 200, for both bin counts, on
-// one thread and on every thread the runtime offers.
+// one thread, on eight and on every thread the runtime offers (threads 0).
 #include "bin_tents.h"
 
 #include <benchmark/benchmark.h>
@@ -87,7 +87,7 @@ void BM_BinTents(benchmark::State& state)
 // Arguments: n, NP, threads (0: one per processor).
 BENCHMARK(BM_BinTents)
     ->ArgNames({"n", "NP", "threads"})
-    ->ArgsProduct({{40, 200}, {500, 2000}, {1, 0}})
+    ->ArgsProduct({{40, 200}, {500, 2000}, {1, 8, 0}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

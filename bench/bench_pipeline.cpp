@@ -1,13 +1,20 @@
 // The whole calculation without the window: the default form (spin 3/2,
 // n = 40, one octant) and a heavy site (spin 9/2 with a tilted shielding
-// tensor, so all four octants, n = 200), at 500 and 2000 points.
+// tensor, so all four octants, n = 200), at 500 and 2000 points, on one
+// thread, on eight and on the runtime's default team (threads 0).
 #include "calculate_spectrum.h"
 
 #include "fake_form.h"
 
 #include <benchmark/benchmark.h>
 
+#include <omp.h>
+
 namespace {
+
+// The team the runtime offers when the program starts (OMP_NUM_THREADS or
+// one thread per processor).
+const int kDefaultTeam = omp_get_max_threads();
 
 FakeForm heavyForm()
 {
@@ -24,6 +31,8 @@ FakeForm heavyForm()
 void BM_Pipeline(benchmark::State& state, bool heavy)
 {
     const int NP = static_cast<int>(state.range(0));
+    const int threads = state.range(1) == 0 ? kDefaultTeam : static_cast<int>(state.range(1));
+    omp_set_num_threads(threads);
     for (auto _ : state) {
         FakeForm form = heavy ? heavyForm() : FakeForm();
         SpectrumResult r;
@@ -33,11 +42,22 @@ void BM_Pipeline(benchmark::State& state, bool heavy)
         benchmark::DoNotOptimize(r.yy.data());
         if (!form.messages.empty()) state.SkipWithError("the form drew a message");
     }
+    omp_set_num_threads(kDefaultTeam);
+    state.counters["threads"] = threads;
 }
 
 } // namespace
 
-BENCHMARK_CAPTURE(BM_Pipeline, default_spin3_2_n40, false)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Pipeline, spin9_2_all_octants_n200, true)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond);
+// Arguments: NP, threads (0: the default team).
+BENCHMARK_CAPTURE(BM_Pipeline, default_spin3_2_n40, false)
+    ->ArgNames({"NP", "threads"})
+    ->ArgsProduct({{500, 2000}, {1, 8, 0}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_Pipeline, spin9_2_all_octants_n200, true)
+    ->ArgNames({"NP", "threads"})
+    ->ArgsProduct({{500, 2000}, {1, 8, 0}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 BENCHMARK_MAIN();

@@ -1,11 +1,16 @@
 // The orientation sweep of one site (Hamiltonian, diagonalisation, transitions
 // and octant tables at every grid point): spin 9/2 over the whole hemisphere
-// at the form's default quality n = 40 and at n = 200, and spin 3/2.
+// at the form's default quality n = 40 and at n = 200, and spin 3/2, on one
+// thread, on eight and on the runtime's default team (threads 0).
 #include "transition_grids.h"
 
 #include <benchmark/benchmark.h>
 
+#include <omp.h>
+
 namespace {
+
+const int kDefaultTeam = omp_get_max_threads();
 
 SiteInput site(float S, int n)
 {
@@ -31,6 +36,8 @@ void BM_FillTransitionGrids(benchmark::State& state, float S)
 {
     const SiteInput in = site(S, static_cast<int>(state.range(0)));
     const int n = in.n;
+    const int threads = state.range(1) == 0 ? kDefaultTeam : static_cast<int>(state.range(1));
+    omp_set_num_threads(threads);
     for (auto _ : state) {
         OctantGrids grids;
         int progcount = 0;
@@ -38,12 +45,23 @@ void BM_FillTransitionGrids(benchmark::State& state, float S)
         benchmark::DoNotOptimize(r);
         benchmark::DoNotOptimize(grids.vav(0, 0, 0));
     }
+    omp_set_num_threads(kDefaultTeam);
     state.SetItemsProcessed(state.iterations() * (2LL * n * n + 2LL * n + 1));
+    state.counters["threads"] = threads;
 }
 
 } // namespace
 
-BENCHMARK_CAPTURE(BM_FillTransitionGrids, spin9_2_all_octants, 4.5f)->Arg(40)->Arg(200)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_FillTransitionGrids, spin3_2_all_octants, 1.5f)->Arg(40)->Arg(200)->Unit(benchmark::kMillisecond);
+// Arguments: n, threads (0: the default team).
+BENCHMARK_CAPTURE(BM_FillTransitionGrids, spin9_2_all_octants, 4.5f)
+    ->ArgNames({"n", "threads"})
+    ->ArgsProduct({{40, 200}, {1, 8, 0}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_FillTransitionGrids, spin3_2_all_octants, 1.5f)
+    ->ArgNames({"n", "threads"})
+    ->ArgsProduct({{40, 200}, {1, 8, 0}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 BENCHMARK_MAIN();

@@ -1,7 +1,5 @@
 #include "bin_tents.h"
 
-#include <omp.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -103,23 +101,6 @@ inline void depositChecked(double lines[3], float h, const double* freq, int NP,
     depositSorted(lines[0], lines[1], lines[2], h, freq, NP, lastHi, row);
 }
 
-// Rows of a sweep are dealt out in contiguous blocks of ceil(count / T), thread
-// 0 taking the first; the closing barrier keeps every thread in the same sweep.
-template <typename RowWork>
-void sweep(long long count, RowWork&& rowWork)
-{
-    if (count > 0) {
-        const long long T = omp_get_num_threads();
-        const long long t = omp_get_thread_num();
-        long long q = count / T;
-        if (q * T != count) ++q;
-        const long long start = t * q;
-        const long long end = std::min(start + q, count);
-        for (long long k = start; k < end; ++k) rowWork(static_cast<int>(k));
-    }
-#pragma omp barrier
-}
-
 // One row of a sweep: row value a (the absolute row coordinate), positions
 // b = 0 .. n-a upwards or downwards.  In the sweeps whose rows run along |J|
 // the table index pair is (position, row) instead of (row, position).
@@ -172,7 +153,7 @@ void binTents(const BinTentsData& data)
     static_assert(NT >= 1 && NP >= 2, "at least one transition and two bins");
     constexpr std::size_t size = static_cast<std::size_t>(NP) + 1;
     // Every thread sees the same record, so either all return here or none does
-    // (the barriers below need the whole team).
+    // (the work-shared loop below needs the whole team).
     if (data.bin.size() < size || data.freq.size() < size) return;
     const int n = data.n;
     // Tables too small for the sweeps would be read out of bounds.
@@ -191,23 +172,30 @@ void binTents(const BinTentsData& data)
     // fail to allocate.
     std::array<double, NP + 1> row{};
 
-    // ++: rows I = 0..n.
-    sweep(n + 1LL, [&](int k) {
-        rowWork<NT>(n, k, false, false, data.vav, data.Spp, freq, NP, lastHi, row.data());
-    });
-    if (data.powdercheck == 1) {
-        // +-: rows J = -n..-1, positions I upwards.
-        sweep(n, [&](int k) {
-            rowWork<NT>(n, n - k, false, true, data.vavpm, data.Spppm, freq, NP, lastHi, row.data());
-        });
-        // -+: rows J = 0..n, positions I = J-n..0, so |I| downwards.
-        sweep(n + 1LL, [&](int k) {
-            rowWork<NT>(n, k, true, true, data.vavmp, data.Sppmp, freq, NP, lastHi, row.data());
-        });
-        // --: rows I = -n..0, positions J = -I-n..0, so |J| downwards.
-        sweep(n + 1LL, [&](int k) {
-            rowWork<NT>(n, n - k, true, false, data.vavmm, data.Sppmm, freq, NP, lastHi, row.data());
-        });
+    // The rows of all swept octants form one loop, so no thread waits for
+    // another between octants.  A row of absolute value a holds 2 (n - a) + 1
+    // triangles; rows are handed out one at a time, longest first, so the
+    // threads that finish early pick up the short rows at the end.  Row 0 of
+    // an octant holds no triangle and is left out.
+    const int octants = data.powdercheck == 1 ? 4 : 1;
+    const long long count = n > 0 ? static_cast<long long>(n) * octants : 0;
+#pragma omp for schedule(dynamic, 1) nowait
+    for (long long k = 0; k < count; ++k) {
+        const int a = static_cast<int>(k / octants) + 1;
+        switch (k % octants) {
+        case 0: // ++: rows I = a, positions J upwards
+            rowWork<NT>(n, a, false, false, data.vav, data.Spp, freq, NP, lastHi, row.data());
+            break;
+        case 1: // +-: rows J = -a, positions I upwards
+            rowWork<NT>(n, a, false, true, data.vavpm, data.Spppm, freq, NP, lastHi, row.data());
+            break;
+        case 2: // -+: rows J = a, positions I = a-n..0, so |I| downwards
+            rowWork<NT>(n, a, true, true, data.vavmp, data.Sppmp, freq, NP, lastHi, row.data());
+            break;
+        default: // --: rows I = -a, positions J = a-n..0, so |J| downwards
+            rowWork<NT>(n, a, true, false, data.vavmm, data.Sppmm, freq, NP, lastHi, row.data());
+            break;
+        }
     }
 
     double* bin = data.bin.data();
@@ -223,7 +211,10 @@ namespace {
 template <int NT, int NP>
 void runRegion(const BinTentsData& data)
 {
-#pragma omp parallel
+    const int octants = data.powdercheck == 1 ? 4 : 1;
+    const long long tents = data.n > 0 ? static_cast<long long>(data.n) * data.n * octants * NT : 0;
+    const int team = binTeamSize(tents, data.num_threads);
+#pragma omp parallel num_threads(team) if (team > 1)
     binTents<NT, NP>(data);
 }
 
@@ -242,6 +233,17 @@ void runForNP(int NT, const BinTentsData& data)
 }
 
 } // namespace
+
+int binTeamSize(long long tents, int threads)
+{
+    // A tent costs about 75 ns (sort, skip test, the few bins it meets);
+    // each thread should get a few hundred microseconds of them.
+    constexpr double tentNs = 75.0;
+    constexpr double perThreadNs = 300e3;
+    const double worth = std::floor(static_cast<double>(tents) * tentNs / perThreadNs);
+    if (worth < 2.0 || threads < 2) return 1;
+    return worth < threads ? static_cast<int>(worth) : threads;
+}
 
 void runBinTents(int NT, int NP, const BinTentsData& data)
 {

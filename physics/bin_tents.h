@@ -6,16 +6,24 @@
 #include "octant_grids.h"
 
 // The body of one site's parallel region: every thread of the team calls it
-// with the same record (it holds work-shared loops and barriers, so all must).
-// Adds the site's tents into data.bin[1..NP]; bin[0] is never changed.
-// Outside a parallel region it runs the whole sweep on the calling thread.
+// with the same record (it holds a work-shared loop, so all must).  The grid
+// rows of all swept octants are handed out one by one, longest first; each
+// thread sums into its own accumulator row and adds it into data.bin[1..NP]
+// with atomic updates at the end, so the sum depends on the team size only
+// through rounding.  bin[0] is never changed.  Outside a parallel region it
+// runs the whole sweep on the calling thread.
 template <int NT, int NP>
 void binTents(const BinTentsData& data);
 
-// Opens one OpenMP parallel region with the runtime's default team and runs
-// binTents<NT, NP> in every thread (the caller as thread 0); NT is 3, 6, 15,
-// 21, 28 or 45 and NP 500 or 2000 (other values bin nothing).
-// data.num_threads must be omp_get_max_threads() taken by the caller just before.
+// Threads worth starting to bin that many tents, at most threads: fewer, down
+// to one, when each would get too little work to repay its start.
+int binTeamSize(long long tents, int threads);
+
+// Opens one OpenMP parallel region and runs binTents<NT, NP> in every thread
+// (the caller as thread 0); the team is binTeamSize() of the site's tents and
+// data.num_threads.  NT is 3, 6, 15, 21, 28 or 45 and NP 500 or 2000 (other
+// values bin nothing).  data.num_threads must be omp_get_max_threads() taken
+// by the caller just before.
 void runBinTents(int NT, int NP, const BinTentsData& data);
 
 // Three-way comparison of two doubles for qsort: the sign of a - b, without

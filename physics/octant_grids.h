@@ -2,8 +2,53 @@
 // Grid tables of one site and the record handed to binTents.
 
 #include <cstddef>
+#include <cstdlib>
 #include <new>
+#include <type_traits>
+#include <utility>
 #include <vector>
+
+// Allocator for tables of plain numbers that start as zeros: calloc hands out
+// zeroed memory (fresh pages untouched), and default construction leaves it as
+// it is.  So allocating a table costs no pass over it, and its pages are first
+// touched by the threads of the sweep that fill them, not all by one thread
+// before the sweep starts.
+template <typename T>
+struct ZeroedAllocator {
+    static_assert(std::is_trivial<T>::value, "plain numbers only");
+    using value_type = T;
+    ZeroedAllocator() = default;
+    template <typename U>
+    ZeroedAllocator(const ZeroedAllocator<U>&) noexcept
+    {
+    }
+    T* allocate(std::size_t count)
+    {
+        void* p = std::calloc(count, sizeof(T));
+        if (!p) throw std::bad_alloc();
+        return static_cast<T*>(p);
+    }
+    void deallocate(T* p, std::size_t) noexcept { std::free(p); }
+    template <typename U>
+    void construct(U*) noexcept
+    {
+    }
+    template <typename U, typename... Args>
+    void construct(U* p, Args&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+    template <typename U>
+    bool operator==(const ZeroedAllocator<U>&) const noexcept
+    {
+        return true;
+    }
+    template <typename U>
+    bool operator!=(const ZeroedAllocator<U>&) const noexcept
+    {
+        return false;
+    }
+};
 
 // One table of one octant: entry [t][x][y] belongs to transition t at the grid
 // point (|I|, |J|) = (x, y); entries with x + y > n stay 0 and are never read.
@@ -20,7 +65,8 @@ public:
         const std::size_t limit = data_.max_size();
         if (side > limit / side || static_cast<std::size_t>(nt) > limit / (side * side)) return false;
         try {
-            data_.assign(static_cast<std::size_t>(nt) * side * side, T(0));
+            // data_ is empty here, so this is one fresh, zeroed block.
+            data_.resize(static_cast<std::size_t>(nt) * side * side);
         } catch (const std::bad_alloc&) {
             release();
             return false;
@@ -30,7 +76,7 @@ public:
     }
     void release() noexcept
     {
-        std::vector<T>().swap(data_);
+        std::vector<T, ZeroedAllocator<T>>().swap(data_);
         side_ = 0;
     }
 
@@ -51,7 +97,7 @@ private:
                static_cast<std::size_t>(y);
     }
     std::size_t side_ = 0;
-    std::vector<T> data_;
+    std::vector<T, ZeroedAllocator<T>> data_;
 };
 
 // Frequencies are kept in double precision: a float holds a 900 MHz transition

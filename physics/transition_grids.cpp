@@ -1,7 +1,12 @@
 #include "transition_grids.h"
 
+#include <omp.h>
+
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <thread>
 
 namespace {
 
@@ -219,41 +224,24 @@ void buildHamiltonian(float S, const float (&m)[NL], float vs, float chi, float 
 }
 
 template <int NL>
-HermitianSolver<NL>::HermitianSolver()
-    : h_(gsl_matrix_complex_alloc(NL, NL)), evec_(gsl_matrix_complex_alloc(NL, NL)), eval_(gsl_vector_alloc(NL)),
-      work_(gsl_eigen_hermv_alloc(NL))
-{
-}
-
-template <int NL>
-HermitianSolver<NL>::~HermitianSolver()
-{
-    if (work_) gsl_eigen_hermv_free(work_);
-    if (eval_) gsl_vector_free(eval_);
-    if (evec_) gsl_matrix_complex_free(evec_);
-    if (h_) gsl_matrix_complex_free(h_);
-}
-
-template <int NL>
 void diagonaliseHamiltonian(const Hamiltonian<NL>& H, HermitianSolver<NL>& solver, Eigenstates<NL>& out)
 {
-    // The solver overwrites its input, so the whole matrix is set every time.
-    for (int i = 0; i < NL; ++i)
-        for (int j = 0; j < NL; ++j) {
-            gsl_complex z;
-            GSL_SET_COMPLEX(&z, H.rH[i][j], H.iH[i][j]);
-            gsl_matrix_complex_set(solver.h_, i, j, z);
+    // The solver reads the lower triangle only.
+    for (int j = 0; j < NL; ++j)
+        for (int i = j; i < NL; ++i) solver.h_(i, j) = std::complex<double>(H.rH[i][j], H.iH[i][j]);
+    solver.solver_.compute(solver.h_, Eigen::ComputeEigenvectors);
+    const auto& values = solver.solver_.eigenvalues();
+    const auto& vectors = solver.solver_.eigenvectors();
+    // The solver sorts ascending; the tables run from the highest level down.
+    // Column NL-1-a of the eigenvector matrix is the eigenvector of Eo[a].
+    for (int a = 0; a < NL; ++a) {
+        const int c = NL - 1 - a;
+        out.Eo[a] = values(c);
+        for (int k = 0; k < NL; ++k) {
+            out.tempr[a][k] = vectors(k, c).real();
+            out.tempi[a][k] = vectors(k, c).imag();
         }
-    gsl_eigen_hermv(solver.h_, solver.eval_, solver.evec_, solver.work_);
-    gsl_eigen_hermv_sort(solver.eval_, solver.evec_, GSL_EIGEN_SORT_VAL_DESC);
-    for (int a = 0; a < NL; ++a) out.Eo[a] = gsl_vector_get(solver.eval_, a);
-    // Column j of the eigenvector matrix is the eigenvector of Eo[j].
-    for (int i = 0; i < NL; ++i)
-        for (int j = 0; j < NL; ++j) {
-            const gsl_complex z = gsl_matrix_complex_get(solver.evec_, i, j);
-            out.tempr[j][i] = GSL_REAL(z);
-            out.tempi[j][i] = GSL_IMAG(z);
-        }
+    }
 }
 
 template <int NL>
@@ -296,6 +284,22 @@ void storeOctantPoint(int I, int J, int NT, const double* vm, const double* Sp, 
     if (I >= 0 && J <= 0) put(grids.vavpm, grids.Spppm);
 }
 
+int sweepTeamSize(long long points, int NL)
+{
+    // A rough cost of one point (Hamiltonian, solve, transitions), growing
+    // with the cube of the order like the solve: about 2 us at 4 levels,
+    // 17 us at 10.
+    const double pointNs = 1000.0 + 16.0 * NL * NL * NL;
+    // Each thread should get a millisecond or more: well above what waking it
+    // costs, and a sweep shorter than that shows no progress worth sharing.
+    // One thread reports every point, so the bar steps through every value.
+    constexpr double perThreadNs = 1e6;
+    const double worth = std::floor(static_cast<double>(points) * pointNs / perThreadNs);
+    const int team = omp_get_max_threads();
+    if (worth < 2.0) return 1;
+    return worth < team ? static_cast<int>(worth) : team;
+}
+
 template <int NL>
 GridResult fillTransitionGridsFor(const SiteInput& site, OctantGrids& grids, int& progcount,
                                   const std::function<void(int)>& progress)
@@ -305,11 +309,6 @@ GridResult fillTransitionGridsFor(const SiteInput& site, OctantGrids& grids, int
     const int pc = site.powdercheck;
     if (n < 1) return {GridStatus::BadQuality, 0};
     if (!grids.allocate(NT, n, pc == 1)) return {GridStatus::OutOfMemory, 0};
-    HermitianSolver<NL> solver;
-    if (!solver.ready()) {
-        grids.release();
-        return {GridStatus::OutOfMemory, 0};
-    }
 
     // Without a field gradient there is no frame for the shift tensor to be
     // placed in: the angles count as 0 for the whole site.
@@ -318,22 +317,69 @@ GridResult fillTransitionGridsFor(const SiteInput& site, OctantGrids& grids, int
 
     float m[NL];
     basisValues<NL>(site.S, m);
-    Hamiltonian<NL> H;
-    Eigenstates<NL> e;
-    double vm[NT];
-    double Sp[NT];
 
-    sweepGridPoints(n, pc, [&](int I, int J) {
-        ++progcount;
-        if (progress) progress(progressValue(progcount, n, pc));
-        const Orientation o = orientGridPoint(I, J, n);
-        const float dep = shieldingShift(site.diso, site.span, site.skew, alpha, betaa, gamma, o, J);
-        const EfgTensor V = efgComponents(o, site.eta);
-        buildHamiltonian<NL>(site.S, m, site.vs, site.chi, dep, V, H);
-        diagonaliseHamiltonian<NL>(H, solver, e);
-        transitionIntensities<NL>(e, site.rel, site.cangle, site.sangle, pc, site.boltzmann, vm, Sp);
-        storeOctantPoint(I, J, NT, vm, Sp, grids);
-    });
+    // The rows of constant I, in sweep order: I = -n..n over the hemisphere,
+    // I = 0..n over the octant ++.
+    const bool hemisphere = pc == 1;
+    const int firstI = hemisphere ? -n : 0;
+    const int rows = hemisphere ? 2 * n + 1 : n + 1;
+    const long long points = hemisphere ? 2LL * n * n + 2LL * n + 1 : (n + 1LL) * (n + 2LL) / 2;
+    const int team = sweepTeamSize(points, NL);
+
+    const long long base = progcount;
+    // Points finished in completed rows, by all threads; the calling thread
+    // adds the points of its current row when it reports.
+    std::atomic<long long> done{0};
+    long long reported = base;
+
+#pragma omp parallel num_threads(team) if (team > 1)
+    {
+        HermitianSolver<NL> solver;
+        Hamiltonian<NL> H;
+        Eigenstates<NL> e;
+        double vm[NT];
+        double Sp[NT];
+        // Thread 0 is the thread that called: the only one that may touch
+        // the progress display.
+        const bool reports = progress && omp_get_thread_num() == 0;
+
+#pragma omp for schedule(dynamic, 1)
+        for (int r = 0; r < rows; ++r) {
+            const int I = firstI + r;
+            const int aI = I < 0 ? -I : I;
+            const int firstJ = hemisphere ? aI - n : 0;
+            const int lastJ = n - aI;
+            for (int J = firstJ; J <= lastJ; ++J) {
+                const Orientation o = orientGridPoint(I, J, n);
+                const float dep = shieldingShift(site.diso, site.span, site.skew, alpha, betaa, gamma, o, J);
+                const EfgTensor V = efgComponents(o, site.eta);
+                buildHamiltonian<NL>(site.S, m, site.vs, site.chi, dep, V, H);
+                diagonaliseHamiltonian<NL>(H, solver, e);
+                transitionIntensities<NL>(e, site.rel, site.cangle, site.sangle, pc, site.boltzmann, vm, Sp);
+                storeOctantPoint(I, J, NT, vm, Sp, grids);
+                if (reports) {
+                    reported = base + done.load(std::memory_order_relaxed) + (J - firstJ + 1);
+                    progress(progressValue(static_cast<int>(reported), n, pc));
+                }
+            }
+            done.fetch_add(lastJ - firstJ + 1, std::memory_order_relaxed);
+        }
+        // Out of rows (or never given one, when the others took them all
+        // first), the calling thread goes on showing the others' progress
+        // until the last row is done, instead of waiting without a sign.
+        if (reports) {
+            for (;;) {
+                const long long finished = done.load(std::memory_order_relaxed);
+                if (base + finished != reported) {
+                    reported = base + finished;
+                    progress(progressValue(static_cast<int>(reported), n, pc));
+                }
+                if (finished >= points) break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        }
+    }
+    progcount = static_cast<int>(base + points);
     return {GridStatus::Filled, NT};
 }
 
@@ -350,7 +396,6 @@ GridResult fillTransitionGrids(const SiteInput& site, OctantGrids& grids, int& p
 }
 
 #define TAMRIS_TRANSITION_GRIDS_INSTANCE(NL)                                                                       \
-    template class HermitianSolver<NL>;                                                                            \
     template void basisValues<NL>(float, float (&)[NL]);                                                           \
     template void buildHamiltonian<NL>(float, const float (&)[NL], float, float, float, const EfgTensor&,          \
                                        Hamiltonian<NL>&);                                                          \

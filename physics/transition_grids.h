@@ -7,10 +7,10 @@
 #include "intensity2.h"
 #include "octant_grids.h"
 
-#include <gsl/gsl_eigen.h>
-#include <gsl/gsl_matrix.h>
-#include <gsl/gsl_vector.h>
+#include <Eigen/Core>
+#include <Eigen/Eigenvalues>
 
+#include <complex>
 #include <functional>
 
 // Working values of one site as the calculation prepares them: frequencies in
@@ -60,24 +60,21 @@ struct Eigenstates {
     EigenTable<NL> tempi;
 };
 
-// GSL objects of one order, made once and reused for every grid point.
+// The Hermitian eigensolver of one order with its work matrix.  Every thread
+// of a sweep keeps its own; fixed sizes let the compiler unroll the small
+// loops, which is where the time of a 10 x 10 solve goes.
 template <int NL>
 class HermitianSolver {
 public:
-    HermitianSolver();
-    ~HermitianSolver();
-    HermitianSolver(const HermitianSolver&) = delete;
-    HermitianSolver& operator=(const HermitianSolver&) = delete;
-    // False when GSL could not allocate its objects.
-    bool ready() const { return h_ && evec_ && eval_ && work_; }
+    // Kept for callers that check: fixed-size storage needs no allocation.
+    bool ready() const { return true; }
 
 private:
     template <int L>
     friend void diagonaliseHamiltonian(const Hamiltonian<L>&, HermitianSolver<L>&, Eigenstates<L>&);
-    gsl_matrix_complex* h_;
-    gsl_matrix_complex* evec_;
-    gsl_vector* eval_;
-    gsl_eigen_hermv_workspace* work_;
+    using Matrix = Eigen::Matrix<std::complex<double>, NL, NL>;
+    Matrix h_;
+    Eigen::SelfAdjointEigenSolver<Matrix> solver_;
 };
 
 // Number of levels 2S+1 for a supported spin, else 0.
@@ -149,10 +146,21 @@ struct GridResult {
 };
 
 // Allocates and fills the site's grids (all four octants when powdercheck is
-// 1).  progcount grows by one per grid point and runs on across sites;
-// progress, when set, receives progressValue() once per point.
+// 1).  The rows of constant I are shared out over the thread team (see
+// sweepTeamSize); every point is computed alone and written to entries of its
+// own, so the tables are the same for any number of threads.  progcount grows
+// by the number of grid points and runs on across sites.  progress, when set,
+// is called on the calling thread only, with progressValue() of the points
+// done so far: once per point on one thread; on more, after each of the
+// calling thread's own points and, once it has no row left, whenever the
+// others have finished one, up to the last.
 GridResult fillTransitionGrids(const SiteInput& site, OctantGrids& grids, int& progcount,
                                const std::function<void(int)>& progress = {});
+
+// Threads worth starting for a sweep of that many points of NL levels: the
+// default team for large grids, fewer down to one when a thread would get
+// too little work to repay its start.
+int sweepTeamSize(long long points, int NL);
 
 // The sweep for one spin, NL = 2S + 1 (3, 4, 6, 7, 8 or 10).
 template <int NL>

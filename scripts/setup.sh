@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what TAMRIS needs to build, test and look at itself on Debian 12.
 set -euo pipefail
-packages=(build-essential cmake qtbase5-dev libqwt-qt5-dev libgsl-dev
+packages=(build-essential cmake qtbase5-dev libqwt-qt5-dev libeigen3-dev libgsl-dev
           libgtest-dev libbenchmark-dev xvfb xauth locales poppler-utils
           fonts-dejavu-core)
 missing=()

@@ -1,6 +1,7 @@
 #include "transition_grids.h"
 
 #include "bin_tents.h"
+#include "gsl_reference.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,8 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstring>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -184,6 +187,92 @@ TEST(GridSweep, UnsupportedSpinAndEmptyGridFillNothing)
     EXPECT_EQ(transitionCount(1.0f), 3);
     EXPECT_EQ(transitionCount(4.5f), 45);
     EXPECT_EQ(transitionCount(2.0f), 0);
+}
+
+// Tables of every entry, bit for bit.
+template <typename T>
+bool sameBits(const OctantTable<T>& a, const OctantTable<T>& b, int NT, int n)
+{
+    if (a.empty() || b.empty()) return a.empty() == b.empty();
+    return std::memcmp(&a(0, 0, 0), &b(0, 0, 0), sizeof(T) * NT * (n + 1) * (n + 1)) == 0;
+}
+
+// Every thread computes its own grid points, so the tables come out the same
+// for any team; only the calling thread reports progress, which still rises
+// to the end of the sweep; the binned spectrum differs only by rounding.
+TEST(GridSweep, TablesDoNotDependOnTheThreadCount)
+{
+    const int all = omp_get_num_procs();
+    if (all < 2) GTEST_SKIP() << "one processor";
+    struct Case {
+        float S;
+        int n, powdercheck;
+    };
+    const Case cases[] = {{4.5f, 24, 1}, {1.5f, 60, 0}};
+    const int before = omp_get_max_threads();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "S " << c.S << " n " << c.n);
+        SiteInput site;
+        site.vs = 104.3e6f;
+        site.S = c.S;
+        site.chi = 3.2e6f;
+        site.eta = 0.4f;
+        site.diso = 15;
+        site.span = 60;
+        site.skew = 0.2f;
+        site.betaa = 0.8f;
+        site.n = c.n;
+        site.powdercheck = c.powdercheck;
+        const long long points = c.powdercheck == 1 ? 2LL * c.n * c.n + 2 * c.n + 1 : (c.n + 1LL) * (c.n + 2) / 2;
+        const int NL = levelCount(c.S);
+
+        OctantGrids grids[2];
+        std::vector<double> bins[2];
+        for (int run = 0; run < 2; ++run) {
+            omp_set_num_threads(run == 0 ? 1 : all);
+            if (run == 1) {
+                ASSERT_GT(sweepTeamSize(points, NL), 1) << "the case is too small to be shared";
+            }
+            int progcount = 5;
+            std::vector<int> values;
+            bool elsewhere = false;
+            const std::thread::id caller = std::this_thread::get_id();
+            const GridResult r = fillTransitionGrids(site, grids[run], progcount, [&](int v) {
+                if (std::this_thread::get_id() != caller) elsewhere = true;
+                values.push_back(v);
+            });
+            ASSERT_EQ(r.status, GridStatus::Filled);
+            EXPECT_FALSE(elsewhere) << "progress reported off the calling thread";
+            EXPECT_EQ(progcount, 5 + points);
+            ASSERT_FALSE(values.empty());
+            EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
+            EXPECT_EQ(values.back(), progressValue(progcount, c.n, c.powdercheck));
+            if (run == 0) {
+                EXPECT_EQ(values.size(), static_cast<std::size_t>(points)); // once per point
+            }
+
+            bins[run].assign(2001, 0.0);
+            std::vector<double> freq(2001, 0.0);
+            for (int v = 1; v <= 2000; ++v) freq[v] = 100e6 + v * 10e6 / 2000;
+            const OctantGrids& g = grids[run];
+            const BinTentsData data{c.n,   bins[run], freq,    c.powdercheck, g.vav,   g.Spp,          g.vavpm,
+                                    g.Spppm, g.vavmp, g.Sppmp, g.vavmm,       g.Sppmm, omp_get_max_threads()};
+            runBinTents(r.NT, 2000, data);
+        }
+        omp_set_num_threads(before);
+        const int NT = transitionCount(c.S);
+        EXPECT_TRUE(sameBits(grids[0].vav, grids[1].vav, NT, c.n));
+        EXPECT_TRUE(sameBits(grids[0].Spp, grids[1].Spp, NT, c.n));
+        EXPECT_TRUE(sameBits(grids[0].vavpm, grids[1].vavpm, NT, c.n));
+        EXPECT_TRUE(sameBits(grids[0].Spppm, grids[1].Spppm, NT, c.n));
+        EXPECT_TRUE(sameBits(grids[0].vavmp, grids[1].vavmp, NT, c.n));
+        EXPECT_TRUE(sameBits(grids[0].Sppmp, grids[1].Sppmp, NT, c.n));
+        EXPECT_TRUE(sameBits(grids[0].vavmm, grids[1].vavmm, NT, c.n));
+        EXPECT_TRUE(sameBits(grids[0].Sppmm, grids[1].Sppmm, NT, c.n));
+        const double top = *std::max_element(bins[0].begin(), bins[0].end());
+        ASSERT_GT(top, 0.0);
+        for (int v = 0; v <= 2000; ++v) ASSERT_NEAR(bins[1][v], bins[0][v], 1e-12 * top) << "bin " << v;
+    }
 }
 
 // ------------------------------------------------------ orientation, tensors
@@ -457,6 +546,132 @@ struct EigenpairsSolveTheMatrix {
 };
 
 TEST(Diagonalisation, EigenpairsSolveTheMatrix) { forEverySpin<EigenpairsSolveTheMatrix>(); }
+
+// Field, coupling, shift and orientation of one matrix.
+struct MatrixCase {
+    float vs, chi, eta, dep;
+    int I, J, n;
+};
+
+template <int NL>
+void buildCase(const MatrixCase& c, Hamiltonian<NL>& H)
+{
+    const float S = spinOf<NL>();
+    float m[NL];
+    basisValues<NL>(S, m);
+    buildHamiltonian<NL>(S, m, c.vs, c.chi, c.dep, efgComponents(orientGridPoint(c.I, c.J, c.n), c.eta), H);
+}
+
+// Without degenerate levels the eigenstates are unique up to phase: energies,
+// eigenvector overlaps and intensities must all agree with GSL's hermv.
+template <int NL>
+struct AgreesWithGslWithoutDegeneracy {
+    void operator()() const
+    {
+        constexpr int NT = NL * (NL - 1) / 2;
+        const MatrixCase cases[] = {
+            {104.3e6f, 3.2e6f, 0.4f, 1e-5f, 3, -2, 7},  // high field, generic orientation
+            {400e6f, 20e6f, 0.9f, -3e-5f, -5, 1, 9},    // strong coupling
+            {30e6f, 8e6f, 0.2f, 0.0f, 1, 4, 6},         // coupling near the Larmor frequency
+            {900e6f, 1e6f, 0.0f, 2e-4f, 0, 0, 5},       // pole: the gradient axis along the field
+            {50e6f, 2e6f, 1.0f, 0.0f, 4, 0, 4},         // equator, eta = 1
+        };
+        HermitianSolver<NL> solver;
+        GslHermitianSolver<NL> reference;
+        for (const MatrixCase& c : cases) {
+            SCOPED_TRACE(testing::Message() << "NL " << NL << " vs " << c.vs << " chi " << c.chi);
+            Hamiltonian<NL> H;
+            buildCase<NL>(c, H);
+            Eigenstates<NL> e, g;
+            diagonaliseHamiltonian<NL>(H, solver, e);
+            reference.solve(H, g);
+            double scale = 0.0;
+            for (int a = 0; a < NL; ++a) scale = std::max(scale, std::fabs(g.Eo[a]));
+            for (int a = 0; a + 1 < NL; ++a) ASSERT_GT(g.Eo[a] - g.Eo[a + 1], 1e-6 * scale) << "degenerate case";
+            for (int a = 0; a < NL; ++a) {
+                EXPECT_NEAR(e.Eo[a], g.Eo[a], 1e-9 * std::fabs(g.Eo[a])) << "level " << a;
+                std::complex<double> overlap = 0;
+                for (int k = 0; k < NL; ++k)
+                    overlap += std::conj(std::complex<double>(g.tempr[a][k], g.tempi[a][k])) *
+                               std::complex<double>(e.tempr[a][k], e.tempi[a][k]);
+                EXPECT_NEAR(std::abs(overlap), 1.0, 1e-9) << "level " << a;
+            }
+            double vm[NT], vg[NT], Sp[NT], Sg[NT];
+            const float cs = std::cos(0.7f), sn = std::sin(0.7f);
+            transitionIntensities<NL>(e, 100, cs, sn, 0, true, vm, Sp);
+            transitionIntensities<NL>(g, 100, cs, sn, 0, true, vg, Sg);
+            double top = 0.0;
+            for (int t = 0; t < NT; ++t) top = std::max(top, Sg[t]);
+            for (int t = 0; t < NT; ++t) {
+                EXPECT_NEAR(vm[t], vg[t], 1e-9 * std::max(vg[t], 1e-3 * scale)) << "slot " << t;
+                EXPECT_NEAR(Sp[t], Sg[t], 1e-5 * top) << "slot " << t;
+            }
+        }
+    }
+};
+
+TEST(Diagonalisation, AgreesWithGslWithoutDegeneracy) { forEverySpin<AgreesWithGslWithoutDegeneracy>(); }
+
+// Sums of intensities over the lines of one frequency, zero-frequency lines
+// (inside a degenerate level) left out: the only thing a degenerate level
+// defines.  Lines closer than tol count as one frequency.
+template <int NT>
+std::vector<std::pair<double, double>> linesByFrequency(const double (&vm)[NT], const double (&Sp)[NT], double tol)
+{
+    std::vector<std::pair<double, double>> lines;
+    for (int t = 0; t < NT; ++t)
+        if (vm[t] > tol) lines.emplace_back(vm[t], Sp[t]);
+    std::sort(lines.begin(), lines.end());
+    std::vector<std::pair<double, double>> groups;
+    for (const auto& l : lines)
+        if (!groups.empty() && l.first - groups.back().first <= tol)
+            groups.back().second += l.second;
+        else
+            groups.push_back(l);
+    return groups;
+}
+
+// Zero field leaves the levels +-m degenerate (Kramers pairs for half-integer
+// spins, and for every spin when eta is 0); no field gradient at all leaves
+// the equally spaced Zeeman lines on one frequency.
+template <int NL>
+struct DegenerateLevelsAgreeThroughLineSums {
+    void operator()() const
+    {
+        constexpr int NT = NL * (NL - 1) / 2;
+        const MatrixCase cases[] = {
+            {0.0f, 4e6f, NL % 2 == 0 ? 0.6f : 0.0f, 0.0f, 3, -2, 7},
+            {0.0f, 4e6f, 0.0f, 0.0f, -1, 5, 8},
+            {100e6f, 0.0f, 0.3f, 1e-5f, 2, 2, 6},
+        };
+        HermitianSolver<NL> solver;
+        GslHermitianSolver<NL> reference;
+        for (const MatrixCase& c : cases) {
+            SCOPED_TRACE(testing::Message() << "NL " << NL << " vs " << c.vs << " chi " << c.chi);
+            Hamiltonian<NL> H;
+            buildCase<NL>(c, H);
+            Eigenstates<NL> e, g;
+            diagonaliseHamiltonian<NL>(H, solver, e);
+            reference.solve(H, g);
+            for (int a = 0; a < NL; ++a) EXPECT_NEAR(e.Eo[a], g.Eo[a], 1e-9 * std::max(c.vs, c.chi)) << "level " << a;
+            double vm[NT], vg[NT], Sp[NT], Sg[NT];
+            transitionIntensities<NL>(e, 100, 0, 1, 0, false, vm, Sp);
+            transitionIntensities<NL>(g, 100, 0, 1, 0, false, vg, Sg);
+            const double tol = 1e-6 * std::max(c.vs, c.chi);
+            const auto mine = linesByFrequency<NT>(vm, Sp, tol), theirs = linesByFrequency<NT>(vg, Sg, tol);
+            ASSERT_EQ(mine.size(), theirs.size());
+            ASSERT_FALSE(theirs.empty());
+            double total = 0.0;
+            for (const auto& l : theirs) total += l.second;
+            for (std::size_t i = 0; i < theirs.size(); ++i) {
+                EXPECT_NEAR(mine[i].first, theirs[i].first, tol);
+                EXPECT_NEAR(mine[i].second, theirs[i].second, 1e-5 * total) << "line at " << theirs[i].first;
+            }
+        }
+    }
+};
+
+TEST(Diagonalisation, DegenerateLevelsAgreeThroughLineSums) { forEverySpin<DegenerateLevelsAgreeThroughLineSums>(); }
 
 // ------------------------------------------------------------ transitions
 
