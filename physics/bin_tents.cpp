@@ -1,5 +1,7 @@
 #include "bin_tents.h"
 
+#include "spin_table.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -221,15 +223,7 @@ void runRegion(const BinTentsData& data)
 template <int NP>
 void runForNP(int NT, const BinTentsData& data)
 {
-    switch (NT) {
-    case 3: runRegion<3, NP>(data); break;
-    case 6: runRegion<6, NP>(data); break;
-    case 15: runRegion<15, NP>(data); break;
-    case 21: runRegion<21, NP>(data); break;
-    case 28: runRegion<28, NP>(data); break;
-    case 45: runRegion<45, NP>(data); break;
-    default: break;
-    }
+    withTransitionCount(NT, [&](auto nt) { runRegion<nt(), NP>(data); });
 }
 
 } // namespace
@@ -253,15 +247,7 @@ void runBinTents(int NT, int NP, const BinTentsData& data)
         runForNP<2000>(NT, data);
 }
 
-template void binTents<3, 500>(const BinTentsData&);
-template void binTents<6, 500>(const BinTentsData&);
-template void binTents<15, 500>(const BinTentsData&);
-template void binTents<21, 500>(const BinTentsData&);
-template void binTents<28, 500>(const BinTentsData&);
-template void binTents<45, 500>(const BinTentsData&);
-template void binTents<3, 2000>(const BinTentsData&);
-template void binTents<6, 2000>(const BinTentsData&);
-template void binTents<15, 2000>(const BinTentsData&);
-template void binTents<21, 2000>(const BinTentsData&);
-template void binTents<28, 2000>(const BinTentsData&);
-template void binTents<45, 2000>(const BinTentsData&);
+#define TAMRIS_BIN_TENTS_SPIN(S, NL, NT)                   \
+    template void binTents<NT, 500>(const BinTentsData&); \
+    template void binTents<NT, 2000>(const BinTentsData&);
+TAMRIS_SUPPORTED_SPINS(TAMRIS_BIN_TENTS_SPIN)

@@ -1,5 +1,7 @@
 #include "transition_grids.h"
 
+#include "spin_table.h"
+
 #include <omp.h>
 
 #include <atomic>
@@ -46,13 +48,8 @@ float intensityOf(int a, int b, const EigenTable<10>& r, const EigenTable<10>& i
 
 int levelCount(float S)
 {
-    if (S == 1.0f) return 3;
-    if (S == 1.5f) return 4;
-    if (S == 2.5f) return 6;
-    if (S == 3.0f) return 7;
-    if (S == 3.5f) return 8;
-    if (S == 4.5f) return 10;
-    return 0;
+    const SupportedSpin* spin = findSpin(S);
+    return spin ? spin->NL : 0;
 }
 
 int transitionCount(float S)
@@ -386,13 +383,11 @@ GridResult fillTransitionGridsFor(const SiteInput& site, OctantGrids& grids, int
 GridResult fillTransitionGrids(const SiteInput& site, OctantGrids& grids, int& progcount,
                                const std::function<void(int)>& progress)
 {
-    if (site.S == 1.0f) return fillTransitionGridsFor<3>(site, grids, progcount, progress);
-    if (site.S == 1.5f) return fillTransitionGridsFor<4>(site, grids, progcount, progress);
-    if (site.S == 2.5f) return fillTransitionGridsFor<6>(site, grids, progcount, progress);
-    if (site.S == 3.0f) return fillTransitionGridsFor<7>(site, grids, progcount, progress);
-    if (site.S == 3.5f) return fillTransitionGridsFor<8>(site, grids, progcount, progress);
-    if (site.S == 4.5f) return fillTransitionGridsFor<10>(site, grids, progcount, progress);
-    return {GridStatus::UnsupportedSpin, 0};
+    const SupportedSpin* spin = findSpin(site.S);
+    GridResult result{GridStatus::UnsupportedSpin, 0};
+    if (spin)
+        withLevelCount(spin->NL, [&](auto NL) { result = fillTransitionGridsFor<NL()>(site, grids, progcount, progress); });
+    return result;
 }
 
 #define TAMRIS_TRANSITION_GRIDS_INSTANCE(NL)                                                                       \
@@ -405,9 +400,5 @@ GridResult fillTransitionGrids(const SiteInput& site, OctantGrids& grids, int& p
     template GridResult fillTransitionGridsFor<NL>(const SiteInput&, OctantGrids&, int&,                           \
                                                    const std::function<void(int)>&);
 
-TAMRIS_TRANSITION_GRIDS_INSTANCE(3)
-TAMRIS_TRANSITION_GRIDS_INSTANCE(4)
-TAMRIS_TRANSITION_GRIDS_INSTANCE(6)
-TAMRIS_TRANSITION_GRIDS_INSTANCE(7)
-TAMRIS_TRANSITION_GRIDS_INSTANCE(8)
-TAMRIS_TRANSITION_GRIDS_INSTANCE(10)
+#define TAMRIS_TRANSITION_GRIDS_SPIN(S, NL, NT) TAMRIS_TRANSITION_GRIDS_INSTANCE(NL)
+TAMRIS_SUPPORTED_SPINS(TAMRIS_TRANSITION_GRIDS_SPIN)
