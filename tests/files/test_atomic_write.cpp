@@ -1,27 +1,17 @@
 #include "atomic_write.h"
+#include "scratch_files.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 namespace fs = std::filesystem;
 
-namespace {
-std::string contents(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-} // namespace
-
 TEST(AtomicWrite, ReplacesTheFileWholeAndLeavesNoTemporary)
 {
-    const fs::path dir = fs::temp_directory_path() / ("tamris-atomic-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    const ScratchDir scratch("tamris-atomic");
+    const fs::path& dir = scratch.path();
     const fs::path file = dir / "räume 1r";
     ASSERT_TRUE(writeFileAtomically(file, std::string("first\0x", 7)).ok());
     EXPECT_EQ(contents(file), std::string("first\0x", 7));
@@ -33,5 +23,4 @@ TEST(AtomicWrite, ReplacesTheFileWholeAndLeavesNoTemporary)
     EXPECT_FALSE(missing.ok());
     EXPECT_NE(missing.error.find("no such folder"), std::string::npos);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
-    fs::remove_all(dir);
 }

@@ -1,4 +1,5 @@
 #include "parameter_file.h"
+#include "scratch_files.h"
 
 #include <gtest/gtest.h>
 
@@ -32,12 +33,6 @@ const std::string kDefaultLine = "100  100  100  0  0  40  1.5  400000  10  0  0
                                  "  0  100  0  1.5  1  0  0  0  0  0  0 "
                                  "  0  100  0  1.5  1  0  0  0  0  0  0 ";
 
-std::string contents(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // The words of a line joined by the given separator.
 std::string rejoined(const std::string& line, const std::string& separator)
 {
@@ -52,22 +47,6 @@ std::string rejoined(const std::string& line, const std::string& separator)
     }
     return out;
 }
-
-class TempDir {
-public:
-    TempDir()
-    {
-        path_ = fs::temp_directory_path() /
-                ("tamris-parameters-" + std::to_string(std::random_device{}()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(path_);
-    }
-    ~TempDir() { fs::remove_all(path_); }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
 
 } // namespace
 
@@ -158,7 +137,7 @@ TEST(ParameterFile, ShortOrGarbledTextIsRefused)
 
 TEST(ParameterFile, FilesAreWrittenWholeAndReadBack)
 {
-    TempDir dir;
+    const ScratchDir dir("tamris-parameters");
     // A name of any script, in a path longer than 255 bytes.
     fs::path folder = dir.path();
     for (int i = 0; i < 3; ++i) folder /= std::string(100, static_cast<char>('a' + i));
@@ -194,7 +173,7 @@ TEST(ParameterFile, FilesAreWrittenWholeAndReadBack)
 // write and read back as themselves.  Some go through a file on disk too.
 TEST(ParameterFile, MutatedFilesAreReadOrRefused)
 {
-    TempDir dir;
+    const ScratchDir dir("tamris-parameters");
     std::mt19937 random(20240611u);
     ParameterValues varied = defaultForm();
     for (int i = 0; i < kParameterCount; ++i)

@@ -1,6 +1,7 @@
 // Reading TopSpin processed spectra: the axis as TopSpin places it, the byte
 // orders and data types, the files it refuses, and random damage.
 #include "processed_data.h"
+#include "scratch_files.h"
 
 #include <gtest/gtest.h>
 
@@ -20,38 +21,12 @@ namespace {
 
 const fs::path kFixtures = TAMRIS_FIXTURE_DIR;
 
-std::string contents(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void put(const fs::path& p, const std::string& bytes)
-{
-    std::ofstream(p, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
 std::string replaced(std::string text, const std::string& from, const std::string& to)
 {
     const std::size_t at = text.find(from);
     if (at != std::string::npos) text.replace(at, from.size(), to);
     return text;
 }
-
-class ScratchDir {
-public:
-    explicit ScratchDir(const std::string& name)
-        : path_(fs::temp_directory_path() / (name + "-" + std::to_string(std::random_device{}())))
-    {
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-    }
-    ~ScratchDir() { fs::remove_all(path_); }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
 
 void expectFourPointFixture(const Result<ProcessedSpectrum>& r)
 {

@@ -1,5 +1,6 @@
 // The exported processed-data tree, byte for byte.
 #include "processed_data.h"
+#include "scratch_files.h"
 #include "processed_tree.h"
 
 #include <gtest/gtest.h>
@@ -16,12 +17,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string contents(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 std::vector<std::string> linesOf(const std::string& text)
 {
@@ -42,21 +37,6 @@ std::string joined(const std::vector<std::string>& lines, bool lastLineEnd)
     if (!lastLineEnd) out.resize(out.size() - 2);
     return out;
 }
-
-class ScratchDir {
-public:
-    explicit ScratchDir(const std::string& name)
-        : path_(fs::temp_directory_path() / (name + "-" + std::to_string(std::random_device{}())))
-    {
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-    }
-    ~ScratchDir() { fs::remove_all(path_); }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
 
 ProcessedTreeInput input(int NP, float spin)
 {
