@@ -60,7 +60,8 @@ void MainWindow::on_actionSave_triggered()
     const float width = ui->Width->text().toFloat();
     const float spin = ui->Spin->text().toFloat();
     const float center = ui->Center->text().toFloat();
-    double BF = larmor;
+    // A negative Larmor frequency stands for its magnitude, as in the calculation.
+    double BF = std::fabs(larmor);
     if (ref == 1 && change == 10000) BF = varia;
     else if (ref == 2 && change == 10000) BF = vII / 1000000;
     // Refuse before anything is written: without a calculation (vI 0) or a

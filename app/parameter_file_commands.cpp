@@ -7,6 +7,7 @@
 #include "file_dialogs.h"
 #include "file_paths.h"
 #include "messages.h"
+#include "number_text.h"
 #include "numberformat.h"
 #include "parameter_file.h"
 
@@ -27,12 +28,14 @@ void MainWindow::on_actionSave_Parameters_triggered()
     if (name.isEmpty()) return;
     myFilename = name;
 
-    // As the calculation reads the fields: text that is no number counts 0.
+    // As the calculation reads the fields: text that is no number (NaN and
+    // the infinities included) counts 0, so the file holds numbers only.
     ParameterValues values{};
     for (int i = 0; i < kParameterCount; ++i) {
         const QLineEdit* edit = parameterField(this, i);
-        const QString text = edit ? edit->text() : QString();
-        values[i] = kParameterFileFields[i].integer() ? text.toInt(nullptr, 10) : text.toFloat();
+        const std::string text = edit ? edit->text().toStdString() : std::string();
+        values[i] = kParameterFileFields[i].integer() ? parseIntegerText(text).value
+                                                      : parseFloatText(text).value_or(0.0f);
     }
     const Status written = writeParameterFile(localPath(name), values);
     if (!written.ok()) showErrorMessage(localText(written.error));

@@ -155,7 +155,8 @@ Result<std::vector<double>> decodeOneR(std::string_view bytes, const ProcsRecord
         } else {
             double v;
             std::memcpy(&v, &word, sizeof v);
-            if (!std::isfinite(v))
+            // The overlay is normalised in single precision, as the calculated curve is.
+            if (!std::isfinite(v) || std::fabs(v) > FLT_MAX)
                 return R::failure("The 1r file " + fileName + " holds a value that is not a finite number (point " +
                                   std::to_string(i) + ").");
             values[i] = v;
@@ -187,6 +188,14 @@ Result<ProcessedSpectrum> readProcessedSpectrum(const fs::path& oneR)
     // The parameters are those of the directory that holds the chosen file,
     // whatever the file and the folders above it are called.
     const fs::path procsPath = oneR.parent_path() / "procs";
+    // A procs file is a few kilobytes of text; anything far larger is not one,
+    // and is not read into memory whole.
+    constexpr std::uintmax_t kLargestProcs = 16u << 20;
+    std::error_code sizeError;
+    const std::uintmax_t procsSize = fs::file_size(procsPath, sizeError);
+    if (!sizeError && procsSize > kLargestProcs)
+        return R::failure("The procs file " + procsPath.string() + " holds " + std::to_string(procsSize) +
+                          " bytes, far more than a procs file does.");
     const std::optional<std::string> procsText = readFile(procsPath);
     if (!procsText) return R::failure("The procs file could not be found: " + procsPath.string());
     Result<ProcsRecords> records = parseProcsText(*procsText, procsPath.string());

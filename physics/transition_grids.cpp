@@ -340,7 +340,7 @@ GridResult fillTransitionGridsFor(const SiteInput& site, OctantGrids& grids, int
         // the progress display.
         const bool reports = progress && omp_get_thread_num() == 0;
 
-#pragma omp for schedule(dynamic, 1)
+#pragma omp for schedule(dynamic, 1) nowait
         for (int r = 0; r < rows; ++r) {
             const int I = firstI + r;
             const int aI = I < 0 ? -I : I;

@@ -63,6 +63,7 @@ private slots:
     void cleanup();
 
     void saveWritesTheFormAsOneLine();
+    void textThatIsNoNumberIsSavedAsZero();
     void readRestoresEveryField_data();
     void readRestoresEveryField();
     void saveReadSaveGivesTheSameBytes();
@@ -139,6 +140,19 @@ void TestMainWindow::saveWritesTheFormAsOneLine()
     QCOMPARE(window->myFilename, path("default.par"));
     // Nothing beside it: the temporary file of the write is gone.
     QCOMPARE(QDir(dir->path()).entryList(QDir::Files), QStringList{"default.par"});
+}
+
+void TestMainWindow::textThatIsNoNumberIsSavedAsZero()
+{
+    // As the calculation reads them: the file holds numbers only.
+    for (const char* name : {"CQ", "Eta", "Span_6"}) window->findChild<QLineEdit*>(name)->setText("0");
+    save(path("zeros.par"));
+    window->findChild<QLineEdit*>("CQ")->setText("nan");
+    window->findChild<QLineEdit*>("Eta")->setText("inf");
+    window->findChild<QLineEdit*>("Span_6")->setText("1,5");
+    save(path("bad.par"));
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join('\n')));
+    QCOMPARE(readAll(path("bad.par")), readAll(path("zeros.par")));
 }
 
 void TestMainWindow::readRestoresEveryField_data()

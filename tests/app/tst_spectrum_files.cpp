@@ -76,6 +76,7 @@ private slots:
     void failedImportLeavesTheLoadedSpectrum();
     void exportedSpectrumImportsOntoTheCalculatedCurve();
     void exportTakesTheCurrentResultSet();
+    void negativeLarmorExportsItsMagnitude();
     void cancelWritesNothing();
     void exportRefusesBeforeItWrites_data();
     void exportRefusesBeforeItWrites();
@@ -434,6 +435,22 @@ void TestMainWindow::exportRefusesBeforeItWrites()
     QVERIFY(asked.isEmpty());
     QVERIFY(w.myFilename.isEmpty());
     QCOMPARE(treeListing(scratch->path()), before);
+}
+
+void TestMainWindow::negativeLarmorExportsItsMagnitude()
+{
+    // The calculation takes a negative Larmor frequency by its magnitude; so
+    // does the export, or its procs would give a negative SF that no reader
+    // (this one included) takes.
+    field("Larmor")->setText("-100");
+    calculate();
+    const QString root = scratch->path() + "/negative";
+    save(root);
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join('\n')));
+    QVERIFY(bytesOf(root + "/1/pdata/1/procs").contains("\r\n##$SF= 100.000000\r\n"));
+    open(root + "/1/pdata/1/1r");
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join('\n')));
+    QCOMPARE(window->td, 500);
 }
 
 void TestMainWindow::unmakeableFolderIsReportedWithItsPath()

@@ -72,6 +72,10 @@ TEST(ProcessedData, BadFilesAreRefusedWithAMessageNamingTheFileOthersReadTheSame
         for (auto it = lines.rbegin(); it != lines.rend(); ++it) reversed += *it;
     }
 
+    // Four 64-bit floats, the second beyond what single precision holds.
+    std::string float64Beyond;
+    for (double v : {1.0, 1e300, 2.0, 0.0}) float64Beyond.append(reinterpret_cast<const char*>(&v), sizeof v);
+
     struct Case {
         const char* name;
         std::optional<std::string> procs;  // nullopt: no procs file
@@ -111,6 +115,9 @@ TEST(ProcessedData, BadFilesAreRefusedWithAMessageNamingTheFileOthersReadTheSame
         {"byte order and type absent", replaced(replaced(procs, "##$BYTORDP= 0\r\n", ""), "##$DTYPP= 0\r\n", ""), oneR,
          nullptr, nullptr},
         {"more bytes than SI points", procs, oneR + std::string(12, '\x7f'), nullptr, nullptr},
+        {"procs far too large", procs + std::string(17u << 20, ' '), oneR, "far more than a procs file", "procs"},
+        {"64-bit value beyond single precision", replaced(procs, "##$DTYPP= 0", "##$DTYPP= 2"), float64Beyond,
+         "not a finite number (point 1)", "1r"},
     };
 
     const ScratchDir scratch("tamris-bad-procs");
