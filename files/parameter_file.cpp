@@ -56,20 +56,6 @@ std::string integerText(double value)
     return std::string(buffer, end);
 }
 
-std::optional<int> parseInteger(std::string_view word)
-{
-    if (word.size() > 1 && word.front() == '+' && word[1] != '-') word.remove_prefix(1);
-    int value = 0;
-    const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
-    if (ec != std::errc() || end != word.data() + word.size()) return std::nullopt;
-    return value;
-}
-
-bool isSpace(int c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
-
 // The word as a message can quote it: short, without control bytes.
 std::string quotedWord(const std::string& word)
 {
@@ -89,9 +75,9 @@ bool nextWord(std::istream& in, std::string& word, bool& tooLong)
     tooLong = false;
     std::streambuf* buffer = in.rdbuf();
     int c = buffer->sgetc();
-    while (c != std::char_traits<char>::eof() && isSpace(c)) c = buffer->snextc();
+    while (c != std::char_traits<char>::eof() && isBlankChar(c)) c = buffer->snextc();
     if (c == std::char_traits<char>::eof()) return false;
-    while (c != std::char_traits<char>::eof() && !isSpace(c)) {
+    while (c != std::char_traits<char>::eof() && !isBlankChar(c)) {
         if (word.size() < kLongestWord)
             word += static_cast<char>(c);
         else
@@ -117,7 +103,7 @@ Result<ParameterValues> parseParameters(std::istream& in)
         const std::string where = "number " + std::to_string(i + 1) + " (" + field.name() + ") reads " + quotedWord(word);
         if (tooLong) return Result<ParameterValues>::failure(where + ", which is too long for a number");
         if (field.integer()) {
-            const std::optional<int> n = parseInteger(word);
+            const std::optional<int> n = parseWholeNumber(word);
             if (!n) return Result<ParameterValues>::failure(where + ", which is not a whole number");
             values[i] = *n;
         } else {

@@ -16,19 +16,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
-
 // The first two white-space-delimited tokens of a line (either may be empty).
 std::pair<std::string_view, std::string_view> firstTwoTokens(std::string_view line)
 {
     std::string_view tokens[2];
     for (std::string_view& token : tokens) {
-        while (!line.empty() && isBlank(line.front())) line.remove_prefix(1);
+        while (!line.empty() && isBlankChar(line.front())) line.remove_prefix(1);
         std::size_t n = 0;
-        while (n < line.size() && !isBlank(line[n])) ++n;
+        while (n < line.size() && !isBlankChar(line[n])) ++n;
         token = line.substr(0, n);
         line.remove_prefix(n);
     }
@@ -48,15 +43,6 @@ std::optional<std::string_view> recordValue(std::string_view text, std::string_v
         text.remove_prefix(end + 1);
     }
     return std::nullopt;
-}
-
-std::optional<int> wholeNumber(std::string_view token)
-{
-    if (token.size() > 1 && token.front() == '+' && token[1] != '-') token.remove_prefix(1);
-    int value = 0;
-    const auto [end, ec] = std::from_chars(token.data(), token.data() + token.size(), value);
-    if (token.empty() || ec != std::errc() || end != token.data() + token.size()) return std::nullopt;
-    return value;
 }
 
 std::string quoted(std::string_view label)
@@ -94,7 +80,7 @@ Result<ProcsRecords> parseProcsText(std::string_view text, const std::string& fi
     auto integerRecord = [&](std::string_view label, bool required, int& into) -> std::string {
         const std::optional<std::string_view> token = recordValue(text, label);
         if (!token) return required ? where + " has no " + quoted(label) + " record." : std::string();
-        const std::optional<int> value = wholeNumber(*token);
+        const std::optional<int> value = parseWholeNumber(*token);
         if (!value) return where + " holds no whole number after " + quoted(label) + ".";
         into = *value;
         return {};

@@ -10,6 +10,20 @@
 std::string numberTextG(double value);
 std::string numberTextF(double value);
 
+// White space as the C library sees it in the C locale.
+constexpr bool isBlankChar(int c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+// The text without the white space around it.
+std::string_view trimmed(std::string_view text);
+
+// The whole text (white space around it allowed) as a base-10 int with an
+// optional sign; nullopt when it is no such integer or lies beyond the int
+// range.
+std::optional<int> parseWholeNumber(std::string_view text);
+
 // The whole text as a number in the same notation ("1.5", "-2e3", "inf",
 // "nan"), white space around it allowed; nullopt when it does not read as one.
 // Independent of the process locale: "1,5" never reads as 1.5.

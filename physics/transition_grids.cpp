@@ -54,8 +54,8 @@ int levelCount(float S)
 
 int transitionCount(float S)
 {
-    const int NL = levelCount(S);
-    return NL * (NL - 1) / 2;
+    const SupportedSpin* spin = findSpin(S);
+    return spin ? spin->NT : 0;
 }
 
 void transitionPair(int NL, int t, int& a, int& b)
