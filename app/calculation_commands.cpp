@@ -96,8 +96,9 @@ void MainWindow::calculateAndPlot(const CalculationCommand& command)
     // A run refused for want of memory leaves the window as it was: the
     // previous spectrum, its result set and which set is current.
     if (status != CalculationStatus::Done) return;
-    vI = r.vI;
+    vI = r.run.vI;
     large = command.large;
+    *command.run = r.run;
     std::copy(r.xaxis.begin(), r.xaxis.end(), command.xaxis);
     std::copy(r.yaxis.begin(), r.yaxis.end(), command.yaxis);
     std::copy(r.yy.begin(), r.yy.end(), command.yy);
@@ -114,12 +115,12 @@ void MainWindow::calculateAndPlot(const CalculationCommand& command)
 void MainWindow::on_actionCalculate_triggered()
 {
     static_assert(std::extent_v<decltype(xaxis)> == 500, "the 500-point result set");
-    calculateAndPlot({500, kCalculateSpectrumTexts, 0, xaxis, yaxis, yy, ttf, tts, 0.2});
+    calculateAndPlot({500, kCalculateSpectrumTexts, 0, xaxis, yaxis, yy, ttf, tts, &spectrumRun, 0.2});
 }
 
 void MainWindow::on_actionCalculate_Figure_2000_pts_triggered()
 {
     static_assert(std::extent_v<decltype(largexaxis)> == 2000, "the 2000-point result set");
     calculateAndPlot({2000, kCalculateHighQualitySpectrumTexts, 1, largexaxis, largeyaxis, largeyy, largettf,
-                      largetts, 0.0});
+                      largetts, &largeSpectrumRun, 0.0});
 }

@@ -4,19 +4,17 @@
 
 #include "ui_mainwindow.h"
 
-#include "calculation_form.h"
-#include "dialog.h"
 #include "file_dialogs.h"
 #include "file_paths.h"
 #include "messages.h"
-#include "number_text.h"
 #include "numberformat.h"
 #include "processed_data.h"
 #include "processed_tree.h"
 
 #include <qwt_plot_curve.h>
 
-#include <cmath>
+#include <cstdint>
+#include <vector>
 
 void MainWindow::on_actionOpen_triggered()
 {
@@ -56,49 +54,32 @@ void MainWindow::on_actionSave_triggered()
         showErrorMessage(tr("The spectrum must have a chemical shift scale for saving purposes."));
         return;
     }
-    const float larmor = ui->Larmor->text().toFloat();
-    const float width = ui->Width->text().toFloat();
-    const float spin = ui->Spin->text().toFloat();
-    const float center = ui->Center->text().toFloat();
-    // A negative Larmor frequency stands for its magnitude, as in the calculation.
-    double BF = std::fabs(larmor);
-    if (ref == 1 && change == 10000) BF = varia;
-    else if (ref == 2 && change == 10000) BF = vII / 1000000;
-    // Refuse before anything is written: without a calculation (vI 0) or a
-    // reference frequency there is no ppm scale to write.
-    if (vI == 0 || BF == 0 || !std::isfinite(BF)) {
+    if (large != 0 && large != 1) return;
+    // The files describe the spectrum they hold: everything comes from the run
+    // that made the current result set, nothing from fields edited since.
+    const SpectrumRun& run = large == 1 ? largeSpectrumRun : spectrumRun;
+    // Without a calculation (vI 0) or a reference there is no ppm scale to write.
+    if (run.vI == 0) {
         showErrorMessage(tr("Could not write the procs file because the Reference frequency is zero."));
         return;
     }
-    if (large != 0 && large != 1) return;
-    // The width and the centre go into the parameter files as numbers: a text
-    // that is none (or a NaN or an infinity) would make files no reader takes.
-    for (const QLineEdit* edit : {ui->Width, ui->Center}) {
-        const std::string text = edit->text().toStdString();
-        if (!parseFloatText(text)) {
-            showErrorMessage(QString::fromStdString(
-                notANumberMessage(edit->objectName().toStdString(), text, "the spectrum is not saved")));
-            return;
-        }
+    const int NP = large == 1 ? 2000 : 500;
+    const int* points = large == 1 ? largeyaxis : yaxis;
+    // Point 0 is the highest-frequency bin; OFFSET is the shift at which the
+    // plot shows it, from the ppm axis of the set, whatever unit xaxis holds.
+    const ProcessedTreeInput in = processedTreeInputFor(std::vector<std::int32_t>(points, points + NP),
+                                                        large == 1 ? largetts[NP - 1] : tts[NP - 1], run);
+    // Refused before the dialog: a tree that no reader would place right is not written.
+    const Status writable = checkProcessedTreeInput(in);
+    if (!writable.ok()) {
+        showErrorMessage(QString::fromStdString(writable.error));
+        return;
     }
 
     // Cancel writes nothing: an earlier name is never reused behind the user's back.
     const QString answer = askFileName(this, FileDialogKind::Save, tr("Save the bruker files in a new directory"));
     if (answer.isEmpty()) return;
     myFilename = answer;
-
-    const int NP = large == 1 ? 2000 : 500;
-    const int* points = large == 1 ? largeyaxis : yaxis;
-    ProcessedTreeInput in;
-    in.points.assign(points, points + NP);
-    in.nucleus = exportNucleusFor(spin);
-    in.BF = BF;
-    in.SFO1 = center;
-    in.width = width;
-    // Point 0 is the highest-frequency bin; OFFSET is the shift at which the
-    // plot shows it, from the ppm axis of the set, whatever unit xaxis holds.
-    in.offset = large == 1 ? largetts[NP - 1] : tts[NP - 1];
-    in.owner = ownerIdentifier();
     const Status written = writeProcessedTree(localPath(myFilename), in);
     if (!written.ok()) showErrorMessage(localText(written.error));
 }

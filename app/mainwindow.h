@@ -1,5 +1,7 @@
 #pragma once
 
+#include "spectrum_result.h"
+
 #include <QMainWindow>
 #include <QString>
 
@@ -10,7 +12,6 @@ class QwtPlotCurve;
 class QwtPlotZoomer;
 struct CalculationModes;
 struct CalculationTexts;
-struct SpectrumResult;
 
 namespace Ui {
 class MainWindow;
@@ -139,6 +140,7 @@ private:
         double* yy;
         double* ttf;
         double* tts;
+        SpectrumRun* run;
         double yStep;
     };
     CalculationModes calculationModes() const;
@@ -187,11 +189,14 @@ private:
     int spin1coil = 0, spin1coil2 = 0;   // 1 and 1000: coil angle coildeg instead of 90 degrees
     int boltz1 = 0, boltz2 = 0;          // 1 and 10000: no Boltzmann populations
 
-    // Result sets of the last calculations.
+    // Result sets of the last calculations; each point at the centre of its bin.
     double yy[500] = {};  // plotted intensities
     double largeyy[2000] = {};
-    double ttf[500] = {};  // Hz axis: lower bin edges
+    double ttf[500] = {};  // Hz axis
     double largettf[2000] = {};
     double tts[500] = {};  // ppm axis
     double largetts[2000] = {};
+    // What each set was calculated with: its reference, centre, width and spin.
+    SpectrumRun spectrumRun;
+    SpectrumRun largeSpectrumRun;
 };

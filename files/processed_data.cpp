@@ -157,13 +157,15 @@ ProcessedSpectrum spectrumFrom(const ProcsRecords& rec, std::vector<double> valu
     s.records = rec;
     s.values = std::move(values);
     const double spacingTimesSI = static_cast<double>(rec.SW_p) / static_cast<double>(rec.SF);
-    auto shiftOf = [&](int i) { return static_cast<double>(rec.OFFSET) - (i * spacingTimesSI) / rec.SI; };
+    auto shiftOf = [&](double i) { return static_cast<double>(rec.OFFSET) - (i * spacingTimesSI) / rec.SI; };
     s.ppm.resize(static_cast<std::size_t>(rec.SI));
     for (int i = 0; i < rec.SI; ++i) s.ppm[static_cast<std::size_t>(i)] = shiftOf(i);
     s.vII = static_cast<double>(rec.SF) * 1000000.0;
-    // The centre of the window, OFFSET - SW / 2 for an even SI: the point at
-    // which a calculation over the same width puts its grid onto these points.
-    s.expmid = shiftOf(rec.SI / 2) * s.vII / 1000000.0 + s.vII;
+    // The centre at which a calculation of SI points over the same width puts
+    // the centres of its bins onto these points: its highest bin, point 0,
+    // ends half a bin above point 0, so the centre lies (SI + 1) / 2 points
+    // below it.
+    s.expmid = shiftOf((rec.SI + 1) / 2.0) * s.vII / 1000000.0 + s.vII;
     s.expwidth = rec.SW_p;
     return s;
 }

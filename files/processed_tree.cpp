@@ -7,6 +7,9 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cmath>
 #include <string_view>
 #include <system_error>
 
@@ -147,16 +150,20 @@ void appendLine(std::string& out, std::string_view a, std::string_view b = {})
     out += kLineEnd;
 }
 
-Status makeDirectory(const fs::path& dir)
+// Makes the folder unless it is one already; `made` learns whether this call made it.
+Status makeDirectory(const fs::path& dir, bool& made)
 {
     std::error_code ec;
-    fs::create_directory(dir, ec);
+    made = fs::create_directory(dir, ec);
     std::error_code isDirError;
     if (!fs::is_directory(dir, isDirError))
         return Status::failure("The folder " + dir.string() + " could not be made" +
                                (ec ? ": " + ec.message() + "." : "."));
     return Status::success();
 }
+
+// A reader's axis may lie off the calculated one by this fraction of a point.
+constexpr double kAxisTolerance = 0.01;
 
 } // namespace
 
@@ -184,8 +191,55 @@ std::string procsText(const ProcessedTreeInput& in, const std::string& pathText,
     return out;
 }
 
+ProcessedTreeInput processedTreeInputFor(std::vector<std::int32_t> points, double offset, const SpectrumRun& run)
+{
+    ProcessedTreeInput in;
+    in.points = std::move(points);
+    in.nucleus = exportNucleusFor(run.spin);
+    // The reference the shifts were calculated against, whichever source it came from.
+    in.BF = run.vI / 1000000.0;
+    in.SFO1 = run.middle / 1000000.0;
+    in.width = run.width;
+    in.offset = offset;
+    in.owner = ownerIdentifier();
+    return in;
+}
+
+Status checkProcessedTreeInput(const ProcessedTreeInput& in)
+{
+    const std::string refused = "The spectrum is not saved: ";
+    if (!(in.BF > 0) || !std::isfinite(in.BF))
+        return Status::failure(refused + "the reference frequency of its calculation, " + numberTextG(in.BF) +
+                               " MHz, is not above 0.");
+    // The import must take the procs file as written.
+    const Result<ProcsRecords> read = parseProcsText(procsText(in, "procs", false), "of the spectrum");
+    if (!read.ok()) {
+        std::string why = read.error;
+        why[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(why[0])));
+        return Status::failure(refused + why);
+    }
+    // And the axis that a reader rebuilds from the six decimals written, point i
+    // at OFFSET - i SW_p / (SF SI), must be the calculated one at both ends.
+    const double NP = static_cast<double>(in.points.size());
+    const double SF = parseNumber(numberTextF(in.BF)).value_or(0.0);
+    const double OFFSET = parseNumber(numberTextF(in.offset)).value_or(0.0);
+    const double SW_p = parseNumber(numberTextF(in.width)).value_or(0.0);
+    const double spacing = in.width / in.BF / NP;
+    const double firstOff = std::fabs(OFFSET - in.offset);
+    const double lastOff = std::fabs((OFFSET - (NP - 1) * (SW_p / SF) / NP) - (in.offset - (NP - 1) * spacing));
+    if (!(std::max(firstOff, lastOff) <= kAxisTolerance * std::fabs(spacing)))
+        return Status::failure(refused + "its axis (reference frequency " + numberTextG(in.BF) +
+                               " MHz, spectral width " + numberTextG(in.width) + " Hz, " +
+                               std::to_string(in.points.size()) +
+                               " points) cannot be written with the six decimals of the procs file.");
+    return Status::success();
+}
+
 Status writeProcessedTree(const fs::path& root, const ProcessedTreeInput& in)
 {
+    Status s = checkProcessedTreeInput(in);
+    if (!s.ok()) return s;
+
     const std::string rootText = root.string();
     const fs::path one = rootText + "/1";
     const fs::path pdata = rootText + "/1/pdata";
@@ -196,27 +250,39 @@ Status writeProcessedTree(const fs::path& root, const ProcessedTreeInput& in)
     const std::string procsPath = rootText + "/1/pdata/1/procs";
     const std::string procPath = rootText + "/1/pdata/1/proc";
 
+    // What a failure has to take back: the folders made here, innermost first.
+    std::vector<fs::path> madeHere;
+    auto removeMadeFolders = [&madeHere] {
+        std::error_code ignored;
+        for (auto dir = madeHere.rbegin(); dir != madeHere.rend(); ++dir) fs::remove(*dir, ignored);
+    };
     for (const fs::path& dir : {root, one, pdata, pdata1}) {
-        Status made = makeDirectory(dir);
-        if (!made.ok()) return made;
+        bool made = false;
+        s = makeDirectory(dir, made);
+        if (!s.ok()) {
+            removeMadeFolders();
+            return s;
+        }
+        if (made) madeHere.push_back(dir);
     }
-
-    Status s = writeFileAtomically(oneRPath, encodeOneR(in.points));
-    if (!s.ok()) return s;
 
     // The path line: a 500-point tree names proc in both files, a 2000-point
     // tree each file itself.
     const bool ownPath = in.points.size() != 500;
-    s = writeFileAtomically(procsPath, procsText(in, ownPath ? procsPath : procPath, !in.nucleus.empty()));
-    if (!s.ok()) return s;
-    s = writeFileAtomically(procPath, procsText(in, procPath, false));
-    if (!s.ok()) return s;
-
-    if (in.nucleus.empty()) return Status::success();
-    const std::string acqus = acqusText(in, acqusPath);
-    s = writeFileAtomically(acqusPath, acqus);
-    if (!s.ok()) return s;
-    return writeFileAtomically(acquPath, acqus);
+    std::vector<FileToWrite> files = {
+        {oneRPath, encodeOneR(in.points)},
+        {procsPath, procsText(in, ownPath ? procsPath : procPath, !in.nucleus.empty())},
+        {procPath, procsText(in, procPath, false)},
+    };
+    // A spin without a nucleus leaves acquisition files of an earlier tree alone.
+    if (!in.nucleus.empty()) {
+        const std::string acqus = acqusText(in, acqusPath);
+        files.push_back({acqusPath, acqus});
+        files.push_back({acquPath, acqus});
+    }
+    s = writeFilesAtomically(files);
+    if (!s.ok()) removeMadeFolders();
+    return s;
 }
 
 std::string ownerIdentifier()

@@ -41,12 +41,27 @@ int powderCheck(float span, float alpha, float betaa, float gamma)
     return (!special(alpha) || !special(betaa) || !special(gamma)) ? 1 : 0;
 }
 
+namespace {
+
+// middle - width/2 + (v + fraction) * width / NP for v = 1..NP; entry 0 is 0.
+std::vector<double> binPositions(int NP, float middle, float width, double fraction)
+{
+    std::vector<double> at(static_cast<std::size_t>(NP) + 1, 0.0);
+    const double low = static_cast<double>(middle) - 0.5 * static_cast<double>(width);
+    for (int v = 1; v <= NP; ++v) at[v] = low + (v + fraction) * static_cast<double>(width) / NP;
+    return at;
+}
+
+} // namespace
+
 std::vector<double> binEdges(int NP, float middle, float width)
 {
-    std::vector<double> freq(static_cast<std::size_t>(NP) + 1, 0.0);
-    const double low = static_cast<double>(middle) - 0.5 * static_cast<double>(width);
-    for (int v = 1; v <= NP; ++v) freq[v] = low + v * static_cast<double>(width) / NP;
-    return freq;
+    return binPositions(NP, middle, width, 0.0);
+}
+
+std::vector<double> binCentres(int NP, float middle, float width)
+{
+    return binPositions(NP, middle, width, 0.5);
 }
 
 float coilAngle(const CalculationModes& modes)
@@ -129,7 +144,11 @@ CalculationStatus calculateSpectrum(int NP, const CalculationTexts& texts, const
         grids.release();
     }
 
-    finishSpectrum(NP, bin, freq, run.lb, run.gb, lastVs, run.vI, modes, result);
+    finishSpectrum(NP, bin, freq, binCentres(NP, run.middle, run.width), run.lb, run.gb, lastVs, run.vI, modes,
+                   result);
+    result.run.middle = run.middle;
+    result.run.width = run.width;
+    result.run.spin = run.main.S;
     form.hideProgress();
     return CalculationStatus::Done;
 }

@@ -34,7 +34,10 @@ RunValues prepareCalculation(const CalculationTexts& texts, const CalculationMod
 int powderCheck(float span, float alpha, float betaa, float gamma);
 
 // freq[v] = (middle - width/2) + v * width / NP for v = 1..NP; freq[0] = 0.
+// Bin v runs from freq[v] to freq[v] + width / NP.
 std::vector<double> binEdges(int NP, float middle, float width);
+// The centre of each of those bins, freq[v] + width / (2 NP), indexed the same way.
+std::vector<double> binCentres(int NP, float middle, float width);
 
 // Coil angle in radians as a float: pi/2, or coildeg when the option is on.
 float coilAngle(const CalculationModes& modes);

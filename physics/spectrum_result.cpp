@@ -68,22 +68,25 @@ void broadenSpectrum(std::vector<double>& bin, const std::vector<double>& freq, 
     for (int v = 1; v <= NP; ++v) binlb[v] = bingb[v];
 }
 
-void finishSpectrum(int NP, std::vector<double>& bin, const std::vector<double>& freq, float lb, float gb,
-                    float vs, double vI, const CalculationModes& modes, SpectrumResult& result)
+void finishSpectrum(int NP, std::vector<double>& bin, const std::vector<double>& freq,
+                    const std::vector<double>& centre, float lb, float gb, float vs, double vI,
+                    const CalculationModes& modes, SpectrumResult& result)
 {
     const std::size_t size = static_cast<std::size_t>(NP);
     std::vector<double> binlb;
     broadenSpectrum(bin, freq, lb, gb, vs, binlb);
 
+    // A bin's value is its integral from its lower edge to the next: it is
+    // drawn at the centre of that interval, where its intensity lies.
     // Without a reference there is no ppm scale: the shifts read 0 rather
     // than the infinities of a division by 0.
     std::vector<double> shift(size + 1, 0.0);
     if (std::isfinite(vI) && vI != 0.0)
-        for (int v = 1; v <= NP; ++v) shift[v] = (freq[v] - vI) / (vI / 1e6);
+        for (int v = 1; v <= NP; ++v) shift[v] = (centre[v] - vI) / (vI / 1e6);
     result.tts.assign(shift.begin() + 1, shift.end());
     if (modes.axe == 1)
-        for (int v = 1; v <= NP; ++v) shift[v] = freq[v];
-    result.ttf.assign(freq.begin() + 1, freq.end());
+        for (int v = 1; v <= NP; ++v) shift[v] = centre[v];
+    result.ttf.assign(centre.begin() + 1, centre.begin() + 1 + NP);
 
     result.t.assign(size + 1, 0.0);
     result.y.assign(size + 1, 0.0);
@@ -114,6 +117,6 @@ void finishSpectrum(int NP, std::vector<double>& bin, const std::vector<double>&
     result.nonFiniteCleared = 0;
     for (std::vector<double>* v : {&result.xaxis, &result.yy, &result.ttf, &result.tts, &result.t, &result.y})
         result.nonFiniteCleared += sanitise(*v);
-    result.vI = vI;
+    result.run.vI = vI;
 }
 

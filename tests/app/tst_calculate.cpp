@@ -142,7 +142,7 @@ void TestMainWindow::defaultFormPlotsANormalisedSpectrum()
     const int peak = *std::max_element(w.yaxis, w.yaxis + 500);
     QVERIFY(peak == 100000 || peak == 99999);
     for (int i = 0; i < 500; ++i) {
-        QCOMPARE(w.ttf[i], 100e6 - 200000 + (i + 1) * 800.0);
+        QCOMPARE(w.ttf[i], 100e6 - 200000 + (i + 1.5) * 800.0);  // bin centres
         QVERIFY(std::abs(w.tts[i] - (w.ttf[i] - 1e8) / 100.0) < 1e-9);
         QCOMPARE(w.xaxis[i], w.tts[i]);
     }

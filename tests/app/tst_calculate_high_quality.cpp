@@ -101,7 +101,7 @@ void TestMainWindow::defaultFormFillsAndPlotsTheHighQualitySet()
     QVERIFY(std::abs(*std::max_element(w.largeyy, w.largeyy + 2000) - 1.0) < 1e-6);
     QVERIFY(*std::min_element(w.largeyy, w.largeyy + 2000) >= 0.0);
     for (int i = 0; i < 2000; ++i) {
-        QCOMPARE(w.largettf[i], 100e6 - 200000 + (i + 1) * 200.0);
+        QCOMPARE(w.largettf[i], 100e6 - 200000 + (i + 1.5) * 200.0);  // bin centres
         QVERIFY(std::abs(w.largetts[i] - (w.largettf[i] - 1e8) / 100.0) < 1e-9);
         QCOMPARE(w.largexaxis[i], w.largetts[i]);
         // Export values: highest frequency first, from the unscaled plot values.
@@ -183,12 +183,12 @@ void TestMainWindow::eachCommandKeepsItsOwnSetCurrent()
     QVERIFY(copyOf(w.largeyy) == fine && copyOf(w.largexaxis) == fineX && copyOf(w.largeyaxis) == fineExport);
     const std::vector<double> coarse = copyOf(w.yy), coarseX = copyOf(w.xaxis);
     const std::vector<int> coarseExport = copyOf(w.yaxis);
-    QCOMPARE(w.ttf[0], 100e6 - 150000 + 600.0);
+    QCOMPARE(w.ttf[0], 100e6 - 150000 + 1.5 * 600.0);
 
     // 2000 after 500: the other way round, with this run's window.
     calculate2000();
     QCOMPARE(w.large, 1);
-    QCOMPARE(w.largettf[0], 100e6 - 150000 + 150.0);
+    QCOMPARE(w.largettf[0], 100e6 - 150000 + 1.5 * 150.0);
     QVERIFY(copyOf(w.yy) == coarse && copyOf(w.xaxis) == coarseX && copyOf(w.yaxis) == coarseExport);
 
     // A run refused for want of memory changes neither set nor which is current.

@@ -51,6 +51,31 @@ void write(const QString& path, const QByteArray& bytes)
     QCOMPARE(f.write(bytes), bytes.size());
 }
 
+// The records of a JCAMP-DX parameter file as a TopSpin reader takes them:
+// "##$KEY= value" per line, CR LF ends.
+QMap<QByteArray, QByteArray> jcampRecords(const QByteArray& text)
+{
+    QMap<QByteArray, QByteArray> records;
+    for (QByteArray line : text.split('\n')) {
+        line = line.trimmed();
+        const int equals = line.indexOf("= ");
+        if (line.startsWith("##$") && equals > 3) records[line.mid(3, equals - 3)] = line.mid(equals + 2);
+    }
+    return records;
+}
+
+// The ppm of each point as TopSpin and its readers place it from procs:
+// point i at OFFSET - i * SW_p / (SF * SI).
+std::vector<double> topSpinAxis(const QByteArray& procs)
+{
+    const QMap<QByteArray, QByteArray> r = jcampRecords(procs);
+    const double offset = r["OFFSET"].toDouble(), swp = r["SW_p"].toDouble(), sf = r["SF"].toDouble();
+    const int si = r["SI"].toInt();
+    std::vector<double> ppm(static_cast<std::size_t>(std::max(si, 0)));
+    for (int i = 0; i < si; ++i) ppm[i] = offset - i * swp / (sf * si);
+    return ppm;
+}
+
 QStringList treeListing(const QString& root)
 {
     QStringList entries;
@@ -76,6 +101,8 @@ private slots:
     void failedImportLeavesTheLoadedSpectrum();
     void exportedSpectrumImportsOntoTheCalculatedCurve();
     void exportTakesTheCurrentResultSet();
+    void exportDescribesTheSpectrumItHolds_data();
+    void exportDescribesTheSpectrumItHolds();
     void negativeLarmorExportsItsMagnitude();
     void cancelWritesNothing();
     void exportRefusesBeforeItWrites_data();
@@ -204,7 +231,7 @@ void TestMainWindow::importPlacesPointZeroAtOffset()
     QCOMPARE(w.td, 4);
     QCOMPARE(w.ppm, (std::vector<double>{10, 7.5, 5, 2.5}));
     QCOMPARE(w.vII, 100e6);
-    QCOMPARE(w.expmid, 100e6 + 500);
+    QCOMPARE(w.expmid, 100e6 + 375);  // a calculation's bin centres fall on the points
     QCOMPARE(w.expwidth, 1000.0);
     QCOMPARE(w.bla, 1);
     QCOMPARE(w.bla2, 1);
@@ -215,7 +242,7 @@ void TestMainWindow::importPlacesPointZeroAtOffset()
     QCOMPARE(x.lowerBound(), 10.0);
     QCOMPARE(x.upperBound(), 2.5);
     QCOMPARE(w.plot->axisScaleDiv(QwtPlot::yLeft).ticks(QwtScaleDiv::MajorTick).size(), 6);
-    QCOMPARE(field("Center")->text(), QStringLiteral("100.000500"));
+    QCOMPARE(field("Center")->text(), QStringLiteral("100.000375"));
     QCOMPARE(field("Width")->text(), QStringLiteral("1000.000000"));
     QCOMPARE(field("Larmor")->text(), QStringLiteral("100.000000"));
     for (QAction* a : experimentalActions()) QVERIFY(a->isVisible());
@@ -348,6 +375,7 @@ void TestMainWindow::exportTakesTheCurrentResultSet()
     // A 2000-point set whose Hz axis the display showed: OFFSET still comes
     // from its ppm axis, point 0 from its highest-frequency bin.
     w.large = 1;
+    w.largeSpectrumRun = {100e6, 100e6, 400000, 1.5f};
     for (int i = 0; i < 2000; ++i) {
         w.largeyaxis[i] = 100000 - 50 * i;
         w.largetts[i] = -2999 + 2.0 * i;  // 2 ppm apart, as 400 kHz over 2000 points at 100 MHz
@@ -370,6 +398,101 @@ void TestMainWindow::exportTakesTheCurrentResultSet()
     QCOMPARE(w.td, 2000);
     QCOMPARE(w.ppm[0], 999.0);
     QVERIFY(std::abs(w.ppm[1999] - (-2999.0)) < 1e-9);
+}
+
+void TestMainWindow::exportDescribesTheSpectrumItHolds_data()
+{
+    QTest::addColumn<int>("points");
+    QTest::addColumn<int>("ref");  // 0 Larmor, 1 typed, 2 experimental
+    QTest::newRow("Larmor, 500") << 500 << 0;
+    QTest::newRow("Larmor, 2000") << 2000 << 0;
+    QTest::newRow("typed, 500") << 500 << 1;
+    QTest::newRow("typed, 2000") << 2000 << 1;
+    QTest::newRow("experimental, 500") << 500 << 2;
+}
+
+void TestMainWindow::exportDescribesTheSpectrumItHolds()
+{
+    QFETCH(int, points);
+    QFETCH(int, ref);
+    MainWindow& w = *window;
+    if (ref == 2) open(fixture("four-points"));  // spectrometer frequency 100 MHz
+    w.ref = ref;
+    w.change = ref ? 10000 : 0;
+    varia = 79.5;
+    // A centre away from the reference, and a window of its own.
+    field("Larmor")->setText("99.2");
+    field("Center")->setText("99.21");
+    field("Width")->setText("300000");
+    field("POWDER")->setText("10");
+    trigger(points == 2000 ? "actionCalculate_Figure_2000_pts" : "actionCalculate");
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join('\n')));
+    const QVector<QPointF> blue = curvePoints(w.signal);
+    QCOMPARE(blue.size(), points);
+    const double reference = ref == 1 ? 79.5 : ref == 2 ? 100.0 : 99.2;
+    const double spacing = 300000.0 / points / reference;  // ppm
+
+    const QString plain = scratch->path() + "/plain";
+    save(plain);
+    // Everything a user may change after calculating.
+    field("Larmor")->setText("50");
+    field("Center")->setText("1");
+    field("Width")->setText("100000");
+    field("Spin")->setText("2");
+    w.ref = 1;
+    w.change = 10000;
+    varia = 123.4;
+    const QString edited = scratch->path() + "/edited";
+    save(edited);
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join('\n')));
+    for (const char* file : {"/1/acqus", "/1/acqu", "/1/pdata/1/procs", "/1/pdata/1/proc", "/1/pdata/1/1r"})
+        QCOMPARE(bytesOf(edited + file).replace(QFile::encodeName(edited), QFile::encodeName(plain)),
+                 bytesOf(plain + file));
+
+    // TopSpin's axis is the plotted one, point for point; point 0 is the
+    // highest-frequency bin.
+    const QByteArray procs = bytesOf(edited + "/1/pdata/1/procs");
+    const std::vector<double> axis = topSpinAxis(procs);
+    QCOMPARE(static_cast<int>(axis.size()), points);
+    for (int i = 0; i < points; ++i)
+        QVERIFY2(std::abs(axis[i] - blue[points - 1 - i].x()) < 1e-4 * spacing,
+                 qPrintable(QStringLiteral("point %1: %2 against %3").arg(i).arg(axis[i]).arg(blue[points - 1 - i].x())));
+    // The records that say one thing twice agree, and say the run's values.
+    const QMap<QByteArray, QByteArray> p = jcampRecords(procs);
+    const QMap<QByteArray, QByteArray> a = jcampRecords(bytesOf(edited + "/1/acqus"));
+    QCOMPARE(p["SF"].toDouble(), reference);
+    QCOMPARE(a["BF1"], p["SF"]);
+    QCOMPARE(a["SW_h"], QByteArray("300000.000000"));
+    QCOMPARE(p["SW_p"], a["SW_h"]);
+    QVERIFY(std::abs(a["SW"].toDouble() - 300000.0 / reference) < 1e-6);
+    QVERIFY(std::abs(a["SFO1"].toDouble() - 99.21) < 1e-6);
+    QCOMPARE(a["NUC1"], QByteArray("<81Br>"));
+    QCOMPARE(p["AXNUC"], QByteArray("<81Br>"));
+    QCOMPARE(a["TD"], QByteArray::number(points));
+
+    // Read back, the spectrum lies on the calculated curve, and its window goes
+    // into the form as it was calculated (the import holds OFFSET, SW_p and SF
+    // in single precision, and the run held the centre so: a few Hz).
+    open(edited + "/1/pdata/1/1r");
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join('\n')));
+    const QVector<QPointF> red = curvePoints(w.signal2);
+    QCOMPARE(red.size(), points);
+    for (int i = 0; i < points; ++i) QVERIFY(std::abs(red[i].x() - blue[points - 1 - i].x()) < 1e-3 * spacing);
+    QVERIFY2(std::abs(field("Center")->text().toDouble() - 99.21) < 1e-5, qPrintable(field("Center")->text()));
+    QCOMPARE(field("Width")->text(), QStringLiteral("300000.000000"));
+    QVERIFY(std::abs(field("Larmor")->text().toDouble() - reference) < 1e-5);
+
+    // A calculation over the imported window puts its points on the imported ones.
+    w.ref = 2;
+    field("Spin")->setText("1.5");
+    trigger(points == 2000 ? "actionCalculate_Figure_2000_pts" : "actionCalculate");
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join('\n')));
+    const QVector<QPointF> again = curvePoints(w.signal);
+    // The run holds the centre and the reference in single precision, in
+    // steps of 8 Hz near 100 MHz: within one step (a few hundredths of a point).
+    double worst = 0;
+    for (int i = 0; i < points; ++i) worst = std::max(worst, std::abs(red[i].x() - again[points - 1 - i].x()));
+    QVERIFY2(worst * reference < 8.0, qPrintable(QStringLiteral("%1 Hz").arg(worst * reference)));
 }
 
 void TestMainWindow::cancelWritesNothing()
@@ -398,36 +521,48 @@ void TestMainWindow::exportRefusesBeforeItWrites_data()
     QTest::addColumn<bool>("calculated");
     QTest::addColumn<int>("axe");
     QTest::addColumn<int>("ref");
-    QTest::addColumn<QString>("fieldName");
-    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("calculatedWith");
+    QTest::addColumn<QString>("larmorAtExport");
     QTest::addColumn<QString>("message");
-    QTest::newRow("axis in Hz") << true << 1 << 0 << "Larmor" << "100" << kHzRefusal;
-    QTest::newRow("nothing calculated") << false << 0 << 0 << "Larmor" << "100" << kReferenceRefusal;
-    QTest::newRow("Larmor field 0") << true << 0 << 0 << "Larmor" << "0" << kReferenceRefusal;
-    QTest::newRow("typed reference 0") << true << 0 << 1 << "Larmor" << "100" << kReferenceRefusal;
-    QTest::newRow("no experimental reference") << true << 0 << 2 << "Larmor" << "100" << kReferenceRefusal;
-    QTest::newRow("width not a number") << true << 0 << 0 << "Width" << "nan"
-                                        << "The spectral width holds \"nan\", which is not a number; "
-                                           "the spectrum is not saved.";
-    QTest::newRow("centre not a number") << true << 0 << 0 << "Center" << "1,5"
-                                         << "The centre frequency holds \"1,5\", which is not a number; "
-                                            "the spectrum is not saved.";
+    QTest::newRow("axis in Hz") << true << 1 << 0 << "100" << "100" << kHzRefusal;
+    QTest::newRow("nothing calculated") << false << 0 << 0 << "100" << "100" << kReferenceRefusal;
+    // Calculated on the Hz axis, then shown in ppm: the run's reference counts,
+    // not the form's or the mode's now.
+    QTest::newRow("run without reference") << true << 0 << 0 << "0" << "100" << kReferenceRefusal;
+    QTest::newRow("run with a negative reference")
+        << true << 0 << 1 << "-100" << "100"
+        << "The spectrum is not saved: the reference frequency of its calculation, -100 MHz, is not above 0.";
+    QTest::newRow("run with a reference of 0.1 Hz")
+        << true << 0 << 1 << "1e-7" << "100"
+        << "The spectrum is not saved: the procs file of the spectrum gives SF = 0: the spectrometer frequency "
+           "must be above 0.";
 }
 
 void TestMainWindow::exportRefusesBeforeItWrites()
 {
+    // calculatedWith: the Larmor field's text for the calculation, or with
+    // ref 1 the typed reference (MHz).
     QFETCH(bool, calculated);
     QFETCH(int, axe);
     QFETCH(int, ref);
-    QFETCH(QString, fieldName);
-    QFETCH(QString, text);
+    QFETCH(QString, calculatedWith);
+    QFETCH(QString, larmorAtExport);
     QFETCH(QString, message);
     MainWindow& w = *window;
-    if (calculated) calculate();
+    if (calculated) {
+        // On the Hz axis, where a calculation takes any reference.
+        w.axe = 1;
+        w.ref = ref;
+        w.change = ref ? 10000 : 0;
+        if (ref == 1)
+            varia = calculatedWith.toDouble();
+        else
+            field("Larmor")->setText(calculatedWith);
+        calculate();
+        QVERIFY2(messages.isEmpty(), qPrintable(messages.join('\n')));
+    }
     w.axe = axe;
-    w.ref = ref;
-    w.change = ref ? 10000 : 0;
-    field(fieldName)->setText(text);
+    field("Larmor")->setText(larmorAtExport);
     const QString root = scratch->path() + "/refused";
     const QStringList before = treeListing(scratch->path());
     save(root);

@@ -37,7 +37,10 @@ void expectFourPointFixture(const Result<ProcessedSpectrum>& r)
     EXPECT_EQ(s.ppm, (std::vector<double>{10, 7.5, 5, 2.5}));
     EXPECT_EQ(s.values, (std::vector<double>{1, 4, 2, 0}));
     EXPECT_EQ(s.vII, 100e6);
-    EXPECT_EQ(s.expmid, 100e6 + 500);  // the centre of the 1000 Hz window
+    // The centre frequency of a 4-point calculation over the same 1000 Hz whose
+    // bin centres fall on these points: its bins of 250 Hz start 500 Hz - 250 Hz
+    // below it, so its highest centre lies 625 Hz above it, on point 0.
+    EXPECT_EQ(s.expmid, 100e6 + 375);
     EXPECT_EQ(s.expwidth, 1000);
 }
 

@@ -251,3 +251,82 @@ TEST(ProcessedTree, RewritesKeepForeignFilesAndFailuresNameTheirPath)
     EXPECT_NE(s.error.find((blocked / "1" / "pdata").string()), std::string::npos) << s.error;
     EXPECT_FALSE(fs::exists(blocked / "1" / "acqus"));
 }
+
+TEST(ProcessedTree, AnExportThatFailsMidwayLeavesTheEarlierTreeAndNoTrace)
+{
+    const ScratchDir scratch("tamris-tree-full");
+    // A long root makes procs, which names its path, larger than the 2000
+    // bytes of a 500-point 1r.
+    const fs::path parent = scratch.path() / std::string(250, 'a') / std::string(250, 'b');
+    fs::create_directories(parent);
+    const fs::path root = parent / "tree";
+    ASSERT_TRUE(writeProcessedTree(root, input(2000, 1.0f)).ok());
+    const auto earlier = treeContents(scratch.path());
+    const std::size_t procsSize = procsText(input(500, 1.0f), (root / "1/pdata/1/proc").string(), true).size();
+    ASSERT_GT(procsSize, 2100u);
+    {
+        // The 500-point 1r fits, its procs does not: the files staged so far
+        // must not replace the 2000-point tree.
+        const FileSizeLimit limit(2100);
+        const Status s = writeProcessedTree(root, input(500, 1.0f));
+        EXPECT_FALSE(s.ok());
+        EXPECT_NE(s.error.find((root / "1" / "pdata" / "1" / "procs").string()), std::string::npos) << s.error;
+        // Into a new folder: nothing of it stays.
+        EXPECT_FALSE(writeProcessedTree(parent / "new", input(500, 1.0f)).ok());
+    }
+    EXPECT_EQ(treeContents(scratch.path()), earlier);
+}
+
+TEST(ProcessedTree, ARootWhosePathsJustFitIsWritten)
+{
+    // The longest path of the tree, .../1/pdata/1/procs, one byte short of the limit.
+    const ScratchDir scratch("tamris-tree-limit");
+    fs::path parent = scratch.path();
+    const std::size_t rootLength = 4095 - std::string("/1/pdata/1/procs").size();
+    while (parent.string().size() + 1 + 200 + 1 + 10 < rootLength) {
+        parent /= std::string(200, 'p');
+        ASSERT_TRUE(fs::create_directory(parent));
+    }
+    const fs::path root = parent / std::string(rootLength - parent.string().size() - 1, 'r');
+    ASSERT_EQ(root.string().size(), rootLength);
+    const Status s = writeProcessedTree(root, input(500, 1.0f));
+    ASSERT_TRUE(s.ok()) << s.error;
+    const Result<ProcessedSpectrum> back = readProcessedSpectrum(root / "1" / "pdata" / "1" / "1r");
+    ASSERT_TRUE(back.ok()) << back.error;
+    EXPECT_EQ(back.value->ppm.size(), 500u);
+}
+
+TEST(ProcessedTree, ValuesNoReaderWouldPlaceRightAreRefusedBeforeAnythingIsWritten)
+{
+    struct Case {
+        const char* what;
+        double BF, offset;
+        const char* message;  // empty: written
+    };
+    const Case cases[] = {
+        {"negative reference", -100, 2000, "the reference frequency of its calculation, -100 MHz, is not above 0"},
+        {"reference printed as 0", 1e-40, 2000, "SF = 0: the spectrometer frequency must be above 0"},
+        {"reference without enough decimals", 1.4e-6, 2000, "cannot be written with the six decimals"},
+        {"offset beyond single precision", 100, 1e39, "OFFSET"},
+        {"offset not a number", 100, std::nan(""), "OFFSET"},
+        {"a low but exact reference", 0.5, 2000, ""},
+    };
+    const ScratchDir scratch("tamris-tree-refused");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProcessedTreeInput in = input(500, 1.0f);
+        in.BF = c.BF;
+        in.offset = c.offset;
+        const Status checked = checkProcessedTreeInput(in);
+        const Status written = writeProcessedTree(scratch.path() / "tree", in);
+        EXPECT_EQ(checked.error, written.error);
+        if (!*c.message) {
+            EXPECT_TRUE(written.ok()) << written.error;
+            fs::remove_all(scratch.path() / "tree");
+            continue;
+        }
+        EXPECT_EQ(written.error.rfind("The spectrum is not saved: ", 0), 0u) << written.error;
+        EXPECT_NE(written.error.find(c.message), std::string::npos) << written.error;
+        EXPECT_FALSE(fs::exists(scratch.path() / "tree"));
+    }
+}

@@ -38,6 +38,11 @@ TEST(SiteParameters, PowderCheckAndCoilAngle)
     EXPECT_EQ(coilAngle(modes), static_cast<float>(45 * 6.2831853 / 360));
 }
 
+int argmax(const std::vector<double>& v, int from, int to)
+{
+    return static_cast<int>(std::max_element(v.begin() + from, v.begin() + to) - v.begin());
+}
+
 TEST(BinEdges, LowerEdgesOfTheBins)
 {
     const std::vector<double> f = binEdges(500, 100e6f, 400000.0f);
@@ -49,14 +54,39 @@ TEST(BinEdges, LowerEdgesOfTheBins)
     const std::vector<double> g = binEdges(2000, 0.0f, 2000.0f);
     EXPECT_DOUBLE_EQ(g[1], -999.0);
     EXPECT_DOUBLE_EQ(g[2000], 1000.0);
+    // Each centre half a bin above its lower edge.
+    const std::vector<double> c = binCentres(500, 100e6f, 400000.0f);
+    ASSERT_EQ(c.size(), 501u);
+    EXPECT_EQ(c[0], 0.0);
+    for (int v = 1; v <= 500; ++v) EXPECT_NEAR(c[v] - f[v], 400.0, 1e-6);
+}
+
+TEST(BinCentres, ALineIsPlottedAtThePointNearestItsShift)
+{
+    // A single line (no quadrupolar coupling, no broadening) anywhere within
+    // a bin of 8 ppm (500 points) or 2 ppm (2000 points) at 100 MHz: the
+    // highest point is the one nearest the line, on either axis.
+    for (int NP : {500, 2000})
+        for (int axe : {0, 1})
+            for (const char* shift : {"-0.1", "0.1", "3.9", "4.1", "7.9"}) {
+                SCOPED_TRACE(std::to_string(NP) + " points, axe " + std::to_string(axe) + ", " + shift + " ppm");
+                FakeForm form = lineForm();
+                form.fields["Diso"] = shift;
+                CalculationModes modes;
+                modes.axe = axe;
+                SpectrumResult r;
+                ASSERT_EQ(calculateSpectrum(NP, kCalculateSpectrumTexts, modes, form, r), CalculationStatus::Done);
+                const double ppm = std::stod(shift);
+                const double line = axe == 1 ? 100e6 + 100.0 * ppm : ppm;
+                const double halfBin = (axe == 1 ? 400000.0 : 4000.0) / NP / 2;
+                const int peak = argmax(r.yy, 0, NP);
+                EXPECT_LE(std::fabs(r.xaxis[peak] - line), halfBin) << r.xaxis[peak];
+                EXPECT_EQ(r.t[peak], r.xaxis[peak]);
+                EXPECT_NEAR(axe == 1 ? r.ttf[peak] : r.tts[peak], r.xaxis[peak], 1e-9);
+            }
 }
 
 // ---------------------------------------------------------- whole pipeline
-
-int argmax(const std::vector<double>& v, int from, int to)
-{
-    return static_cast<int>(std::max_element(v.begin() + from, v.begin() + to) - v.begin());
-}
 
 TEST(CalculateSpectrum, SitesAddWithTheirRelativeIntensities)
 {
@@ -97,11 +127,11 @@ TEST(CalculateSpectrum, ResultSetFollowsTheBins)
         ASSERT_EQ(r.yaxis.size(), 500u);
         ASSERT_EQ(r.yy.size(), 500u);
         ASSERT_EQ(r.t.size(), 501u);
-        EXPECT_DOUBLE_EQ(r.vI, 1e8);
-        const std::vector<double> freq = binEdges(500, 100e6f, 400000.0f);
+        EXPECT_DOUBLE_EQ(r.run.vI, 1e8);
+        // Each point at the centre of its bin: 800 Hz bins from 99.8 MHz + 800 Hz.
         for (int i = 0; i < 500; ++i) {
-            EXPECT_DOUBLE_EQ(r.ttf[i], freq[i + 1]);
-            EXPECT_DOUBLE_EQ(r.tts[i], (freq[i + 1] - 1e8) / 100.0);
+            EXPECT_DOUBLE_EQ(r.ttf[i], 100e6 - 200000 + (i + 1.5) * 800.0);
+            EXPECT_DOUBLE_EQ(r.tts[i], (r.ttf[i] - 1e8) / 100.0);
             EXPECT_DOUBLE_EQ(r.xaxis[i], axe == 1 ? r.ttf[i] : r.tts[i]);
             EXPECT_EQ(r.t[i], r.xaxis[i]);
             EXPECT_EQ(r.yy[i], r.y[i]);
@@ -166,7 +196,7 @@ TEST(CalculateSpectrum, ZeroReferenceGivesFiniteAxes)
         modes.axe = axe;
         SpectrumResult r;
         calculateSpectrum(500, kCalculateSpectrumTexts, modes, form, r);
-        EXPECT_EQ(r.vI, 0.0);
+        EXPECT_EQ(r.run.vI, 0.0);
         for (const std::vector<double>* v : {&r.tts, &r.ttf, &r.xaxis, &r.yy, &r.t, &r.y})
             EXPECT_TRUE(std::all_of(v->begin(), v->end(), [](double x) { return std::isfinite(x); }));
         EXPECT_TRUE(std::all_of(r.tts.begin(), r.tts.end(), [](double x) { return x == 0.0; }));
@@ -204,13 +234,13 @@ TEST(CalculateSpectrum, TooLargeQualityIsRefused)
     form.fields["POWDER"] = "2000000000";
     SpectrumResult r;
     r.yy.assign(500, 0.25);
-    r.vI = 123.0;
+    r.run.vI = 123.0;
     EXPECT_EQ(calculateSpectrum(500, kCalculateSpectrumTexts, CalculationModes{}, form, r),
               CalculationStatus::OutOfMemory);
     EXPECT_EQ(form.messages, std::vector<std::string>{kOutOfMemoryMessage});
     EXPECT_FALSE(form.visible);
     EXPECT_EQ(form.progressCalls, 0);
-    EXPECT_EQ(r.vI, 123.0);
+    EXPECT_EQ(r.run.vI, 123.0);
     EXPECT_EQ(r.yy, std::vector<double>(500, 0.25));
     EXPECT_GT(gridTableBytes(45, 2000000000, true), 1e20);
     EXPECT_TRUE(gridTablesFit(45, 40, true));
@@ -266,7 +296,8 @@ TEST(CalculateSpectrum, BadInputsNeverReachTheLastGuard)
     bin[7] = std::nan("");
     bin[8] = HUGE_VAL;
     SpectrumResult r;
-    finishSpectrum(500, bin, binEdges(500, 100e6f, 400000.0f), 0, 0, 1e8f, 1e8, CalculationModes{}, r);
+    finishSpectrum(500, bin, binEdges(500, 100e6f, 400000.0f), binCentres(500, 100e6f, 400000.0f), 0, 0, 1e8f, 1e8,
+                   CalculationModes{}, r);
     EXPECT_GT(r.nonFiniteCleared, 0);
     EXPECT_TRUE(std::all_of(r.yy.begin(), r.yy.end(), [](double v) { return std::isfinite(v); }));
 }

@@ -2,9 +2,13 @@
 // Files for the file-format tests: a scratch folder that is gone when the test
 // ends, and a file's bytes read or written whole.
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <random>
 #include <string>
 
@@ -18,6 +22,46 @@ inline void put(const std::filesystem::path& p, const std::string& bytes)
 {
     std::ofstream(p, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
+
+// Every file below `root` (folders as "name/"), with its bytes: a tree
+// compared before and after shows any change, and any file left behind.
+inline std::map<std::string, std::string> treeContents(const std::filesystem::path& root)
+{
+    std::map<std::string, std::string> tree;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+        const std::string name = entry.path().lexically_relative(root).string();
+        if (entry.is_directory())
+            tree[name + "/"];
+        else
+            tree[name] = contents(entry.path());
+    }
+    return tree;
+}
+
+// While it lives, no file of this process can grow beyond `bytes`: a write
+// past it fails (EFBIG) as on a full disk, in the middle of a file.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        previous_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = saved_;
+        limited.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previous_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit saved_{};
+    void (*previous_)(int) = nullptr;
+};
 
 // A fresh folder in the system's temporary folder, named after `name` and a
 // random number, removed with everything in it at the end of its scope.
