@@ -108,7 +108,7 @@ Result<ProcsRecords> parseProcsText(std::string_view text, const std::string& fi
     if (records.SI < 2)
         return R::failure(where + " gives SI = " + std::to_string(records.SI) + ": a spectrum needs at least 2 points.");
     if (!(records.SF > 0))
-        return R::failure(where + " gives SF = " + numberTextG(records.SF) +
+        return R::failure(where + " gives SF = " + floatText(records.SF) +
                           ": the spectrometer frequency must be above 0.");
     if (records.BYTORDP != 0 && records.BYTORDP != 1)
         return R::failure(where + " gives BYTORDP = " + std::to_string(records.BYTORDP) +

@@ -25,6 +25,7 @@
 #include <QUrl>
 
 #include <clocale>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -131,6 +132,8 @@ private slots:
     void copyWritesElevenFieldsInOrder();
     void refusedCopyChangesNothing_data();
     void refusedCopyChangesNothing();
+    void writtenNumbersReadBackAsTheSameFloat_data();
+    void writtenNumbersReadBackAsTheSameFloat();
 
     void boltzmannCommandsSwapVisibility();
     void removeExperimentalSpectrum();
@@ -373,13 +376,14 @@ void TestMainWindow::centreCommands_data()
             << o.action << "100" << below << centre << (o.multiplier > 2);
     }
     QTest::newRow("larmor centre") << "actionSet_as_Larmor_Frequency_2" << "100" << "0" << "100" << false;
-    QTest::newRow("larmor centre, six digits")
-        << "actionSet_as_Larmor_Frequency_2" << "100.123456" << "1.5" << "100.123" << false;
+    QTest::newRow("larmor centre, more than six digits")
+        << "actionSet_as_Larmor_Frequency_2" << "100.123456" << "1.5" << "100.12346" << false;
     QTest::newRow("larmor centre, unparsable") << "actionSet_as_Larmor_Frequency_2" << "1OO" << "1.5" << "0" << false;
     QTest::newRow("second OT 100.1 at 1.5") << "actionSecond_OT" << "100.1" << "1.5" << "300.3" << false;
     QTest::newRow("second OT 100.1 at 1") << "actionSecond_OT" << "100.1" << "1" << "300.3" << true;
     QTest::newRow("eighth OT at 1.5") << "actionEighth_OT" << "100" << "1.5" << "900" << true;
-    QTest::newRow("eighth OT exponent form") << "actionEighth_OT" << "123456" << "4.5" << "1.1111e+06" << false;
+    QTest::newRow("eighth OT, seven digits") << "actionEighth_OT" << "123456" << "4.5" << "1111104" << false;
+    QTest::newRow("eighth OT, exponent form") << "actionEighth_OT" << "1e6" << "4.5" << "9e+06" << false;
     QTest::newRow("third OT at spin 2") << "actionThird_OT" << "100" << "2" << "400" << false;
     QTest::newRow("fifth OT, unparsable larmor") << "actionFifth_OT" << "abc" << "3" << "0" << false;
     QTest::newRow("fourth OT, unparsable spin") << "actionFourth_OT" << "100" << "x" << "500" << true;
@@ -518,12 +522,13 @@ void TestMainWindow::copyWritesElevenFieldsInOrder_data()
 void TestMainWindow::copyWritesElevenFieldsInOrder()
 {
     QFETCH(int, site);
-    // Main-site texts that show the "%g" formatting: seven digits, exponent
-    // form both ways, text that does not parse, the default eta.
+    // Main-site texts that show the formatting: more than six digits kept as
+    // far as the float holds them, exponent form both ways, text that does
+    // not parse, the default eta.
     field("Larmor")->setText("100.1234567");
     field("Diso")->setText("-12.5");
     field("Spin")->setText("2.5");
-    field("CQ")->setText("1234567");
+    field("CQ")->setText("1.5e7");
     field("Alpha")->setText("abc");
     field("Beta")->setText("45");
     field("Gamma")->setText("0.00001");
@@ -539,8 +544,8 @@ void TestMainWindow::copyWritesElevenFieldsInOrder()
                 [&written, edit](const QString& text) { written << edit->objectName() + '=' + text; });
     }
     QStringList expected = allFieldTexts();
-    const char* const values[11] = {"2.5", "100.123", "100", "-12.5", "1.23457e+06", "0.4",
-                                    "250", "-0.5",    "0",   "45",    "1e-05"};
+    const char* const values[11] = {"2.5", "100.12346", "100", "-12.5", "1.5e+07", "0.4",
+                                    "250", "-0.5",      "0",   "45",    "1e-05"};
     QStringList order;
     for (int i = 0; i < 11; ++i) {
         const QString name = QStringLiteral("%1_%2").arg(QLatin1String(kSiteStems[i])).arg(site);
@@ -593,6 +598,51 @@ void TestMainWindow::refusedCopyChangesNothing()
 
     QCOMPARE(messages, (QStringList{message, message}));
     QCOMPARE(allFieldTexts(), before);
+}
+
+// --- Numbers written into fields -------------------------------------------
+
+void TestMainWindow::writtenNumbersReadBackAsTheSameFloat_data()
+{
+    // Main-site texts of seven to nine significant digits, and the edges of
+    // the formatting.
+    QTest::addColumn<QString>("text");
+    for (const char* text : {"100.0005", "100.000500", "104.26163", "123456.7", "3.14159265", "1e-7", "-0.0",
+                             "-98.7654321", "100.002106", "16777217"})
+        QTest::newRow(text) << text;
+}
+
+void TestMainWindow::writtenNumbersReadBackAsTheSameFloat()
+{
+    QFETCH(QString, text);
+    const auto bits = [](float v) {
+        quint32 b;
+        std::memcpy(&b, &v, sizeof b);
+        return b;
+    };
+    const float value = text.toFloat();
+    for (const char* stem : kSiteStems)
+        if (QLatin1String(stem) != QLatin1String("REL")) field(stem)->setText(text);
+    field("Spin")->setText("4.5");  // no overtone warning
+
+    // The copy: every site field reads back as the main site's float.
+    trigger("actionTo_Site_2");
+    for (const char* stem : kSiteStems) {
+        if (QLatin1String(stem) == QLatin1String("REL") || QLatin1String(stem) == QLatin1String("Spin")) continue;
+        QCOMPARE(bits(siteField(stem, 2)->text().toFloat()), bits(value));
+    }
+
+    // Centre := Larmor, and centre := m x Larmor rounded to a float once.
+    trigger("actionSet_as_Larmor_Frequency_2");
+    QCOMPARE(bits(field("Center")->text().toFloat()), bits(value));
+    for (const auto& o : kOvertones) {
+        trigger(o.action);
+        bool ok = false;
+        const float centre = field("Center")->text().toFloat(&ok);
+        QVERIFY(ok);
+        QCOMPARE(bits(centre), bits(static_cast<float>(o.multiplier * static_cast<double>(value))));
+    }
+    QVERIFY(messages.isEmpty());
 }
 
 // --- Options, help and About --------------------------------------------------
