@@ -335,8 +335,8 @@ void MainWindow::on_actionTutorial_Videos_triggered()
     const QUrl address = tutorialVideosUrl();
     if (address.isEmpty())
         openUserGuide();
-    else
-        openExternalUrl(address);
+    else if (!openExternalUrl(address))
+        showErrorMessage(addressNotOpenedMessage(address));
 }
 
 void MainWindow::on_actionAbout_triggered()

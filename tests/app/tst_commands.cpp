@@ -140,6 +140,8 @@ private slots:
     void openHelpFile();
     void tutorialVideos_data();
     void tutorialVideos();
+    void helpCommandsSayWhenNoProgramOpensThem_data();
+    void helpCommandsSayWhenNoProgramOpensThem();
     void aboutBoxHasNoParent();
 
 private:
@@ -182,6 +184,7 @@ private:
     QStringList messages;
     QStringList centreAtMessage;  // the Center text when each message came
     QList<QUrl> opened;
+    bool desktopOpens = true;  // what the desktop answers the help commands
     QTemporaryDir settingsDir;
     QTemporaryDir startDir;
     QString previousDir;
@@ -221,12 +224,16 @@ void TestMainWindow::init()
     messages.clear();
     centreAtMessage.clear();
     opened.clear();
+    desktopOpens = true;
     window = std::make_unique<MainWindow>();
     setMessageSink([this](const QString& text) {
         messages << text;
         centreAtMessage << field("Center")->text();
     });
-    setUrlSink([this](const QUrl& url) { opened << url; });
+    setUrlSink([this](const QUrl& url) {
+        opened << url;
+        return desktopOpens;
+    });
 }
 
 void TestMainWindow::cleanup()
@@ -727,6 +734,40 @@ void TestMainWindow::tutorialVideos()
 
     QCOMPARE(opened, QList<QUrl>{url.isEmpty() ? guideUrl() : QUrl(url)});
     QVERIFY(messages.isEmpty());
+}
+
+void TestMainWindow::helpCommandsSayWhenNoProgramOpensThem_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("setting");  // the tutorial-video address, null: not set
+    QTest::addColumn<QString>("message");  // empty: the guide's message
+    QTest::newRow("help file") << "actionOpen_Help_File" << QString() << QString();
+    QTest::newRow("tutorial without an address") << "actionTutorial_Videos" << QString() << QString();
+    QTest::newRow("tutorial address")
+        << "actionTutorial_Videos" << "https://videos.example.org/tamris"
+        << "No program on this computer could open the tutorial-video address https://videos.example.org/tamris.";
+}
+
+void TestMainWindow::helpCommandsSayWhenNoProgramOpensThem()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, setting);
+    QFETCH(QString, message);
+    if (!setting.isNull()) {
+        QSettings settings("TAMRIS", "TAMRIS");
+        settings.setValue("help/tutorialVideosUrl", setting);
+        settings.sync();
+    }
+    desktopOpens = false;  // a desktop without a PDF viewer or a browser
+
+    trigger(action);
+
+    const QUrl expected = setting.isNull() ? guideUrl() : QUrl(setting);
+    QCOMPARE(opened, QList<QUrl>{expected});
+    if (message.isEmpty())
+        message = "No program on this computer could open the user guide " +
+                  QDir::toNativeSeparators(guideUrl().toLocalFile()) + '.';
+    QCOMPARE(messages, QStringList{message});
 }
 
 void TestMainWindow::aboutBoxHasNoParent()
