@@ -5,6 +5,8 @@
 #include "messages.h"
 #include "urlopener.h"
 
+#include "float_bits.h"
+
 #include "about.h"
 #include "coilangle.h"
 #include "dialog.h"
@@ -25,7 +27,6 @@
 #include <QUrl>
 
 #include <clocale>
-#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -177,6 +178,12 @@ private:
         if (name == "scaleconst") return scaleconst;
         if (name == "scalecalcspec") return scalecalcspec;
         return coildeg;
+    }
+    static void setTutorialAddress(const QString& address)
+    {
+        QSettings settings("TAMRIS", "TAMRIS");
+        settings.setValue("help/tutorialVideosUrl", address);
+        settings.sync();
     }
     QUrl guideUrl() const { return QUrl::fromLocalFile(QDir(startDir.path()).canonicalPath() + "/TAMRIS.pdf"); }
 
@@ -622,11 +629,6 @@ void TestMainWindow::writtenNumbersReadBackAsTheSameFloat_data()
 void TestMainWindow::writtenNumbersReadBackAsTheSameFloat()
 {
     QFETCH(QString, text);
-    const auto bits = [](float v) {
-        quint32 b;
-        std::memcpy(&b, &v, sizeof b);
-        return b;
-    };
     const float value = text.toFloat();
     for (const char* stem : kSiteStems)
         if (QLatin1String(stem) != QLatin1String("REL")) field(stem)->setText(text);
@@ -636,18 +638,18 @@ void TestMainWindow::writtenNumbersReadBackAsTheSameFloat()
     trigger("actionTo_Site_2");
     for (const char* stem : kSiteStems) {
         if (QLatin1String(stem) == QLatin1String("REL") || QLatin1String(stem) == QLatin1String("Spin")) continue;
-        QCOMPARE(bits(siteField(stem, 2)->text().toFloat()), bits(value));
+        QCOMPARE(floatBits(siteField(stem, 2)->text().toFloat()), floatBits(value));
     }
 
     // Centre := Larmor, and centre := m x Larmor rounded to a float once.
     trigger("actionSet_as_Larmor_Frequency_2");
-    QCOMPARE(bits(field("Center")->text().toFloat()), bits(value));
+    QCOMPARE(floatBits(field("Center")->text().toFloat()), floatBits(value));
     for (const auto& o : kOvertones) {
         trigger(o.action);
         bool ok = false;
         const float centre = field("Center")->text().toFloat(&ok);
         QVERIFY(ok);
-        QCOMPARE(bits(centre), bits(static_cast<float>(o.multiplier * static_cast<double>(value))));
+        QCOMPARE(floatBits(centre), floatBits(static_cast<float>(o.multiplier * static_cast<double>(value))));
     }
     QVERIFY(messages.isEmpty());
 }
@@ -724,11 +726,7 @@ void TestMainWindow::tutorialVideos()
 {
     QFETCH(QString, setting);
     QFETCH(QString, url);
-    if (!setting.isNull()) {
-        QSettings settings("TAMRIS", "TAMRIS");
-        settings.setValue("help/tutorialVideosUrl", setting);
-        settings.sync();
-    }
+    if (!setting.isNull()) setTutorialAddress(setting);
 
     trigger("actionTutorial_Videos");
 
@@ -753,11 +751,7 @@ void TestMainWindow::helpCommandsSayWhenNoProgramOpensThem()
     QFETCH(QString, action);
     QFETCH(QString, setting);
     QFETCH(QString, message);
-    if (!setting.isNull()) {
-        QSettings settings("TAMRIS", "TAMRIS");
-        settings.setValue("help/tutorialVideosUrl", setting);
-        settings.sync();
-    }
+    if (!setting.isNull()) setTutorialAddress(setting);
     desktopOpens = false;  // a desktop without a PDF viewer or a browser
 
     trigger(action);

@@ -4,6 +4,8 @@
 #include "file_dialogs.h"
 #include "messages.h"
 
+#include "float_bits.h"
+
 #include <QtTest>
 
 #include <QAction>
@@ -14,7 +16,6 @@
 #include <QTemporaryDir>
 
 #include <clocale>
-#include <cstring>
 #include <memory>
 #include <string>
 
@@ -235,11 +236,6 @@ void TestMainWindow::savedNumbersReadBackBitForBit()
 {
     QFETCH(QString, text);
     QFETCH(QByteArray, saved);
-    const auto bits = [](float v) {
-        quint32 b;
-        std::memcpy(&b, &v, sizeof b);
-        return b;
-    };
     const float value = text.toFloat();
     for (const QString& name : parameterFields())
         if (name != "POWDER") field(name)->setText(text);
@@ -253,7 +249,7 @@ void TestMainWindow::savedNumbersReadBackBitForBit()
         if (name == "POWDER") continue;
         bool ok = false;
         const float back = field(name)->text().toFloat(&ok);
-        QVERIFY2(ok && bits(back) == bits(value), qPrintable(name + '=' + field(name)->text()));
+        QVERIFY2(ok && floatBits(back) == floatBits(value), qPrintable(name + '=' + field(name)->text()));
     }
     save(path("second.par"));
     QCOMPARE(readAll(path("second.par")), first);

@@ -1,11 +1,11 @@
 #include "parameter_file.h"
+#include "float_bits.h"
 #include "scratch_files.h"
 
 #include <gtest/gtest.h>
 
 #include <clocale>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -118,7 +118,7 @@ TEST(ParameterFile, NumbersOfMoreThanSixDigitsReadBackBitForBit)
         ASSERT_TRUE(read.ok()) << read.error;
         for (int i = 0; i < kParameterCount; ++i) {
             const float back = static_cast<float>((*read.value)[i]), want = static_cast<float>(v[i]);
-            EXPECT_EQ(std::memcmp(&back, &want, sizeof back), 0) << kParameterFileFields[i].name();
+            EXPECT_EQ(floatBits(back), floatBits(want)) << kParameterFileFields[i].name();
         }
         EXPECT_EQ(formatParameterLine(*read.value), once);
 
@@ -128,7 +128,7 @@ TEST(ParameterFile, NumbersOfMoreThanSixDigitsReadBackBitForBit)
             if (kParameterFileFields[i].integer()) continue;
             float scanned = 1.0f;
             ASSERT_EQ(std::sscanf(word.c_str(), "%g", &scanned), 1) << word;
-            EXPECT_EQ(std::memcmp(&scanned, &c.value, sizeof scanned), 0) << word;
+            EXPECT_EQ(floatBits(scanned), floatBits(c.value)) << word;
         }
     }
     std::setlocale(LC_NUMERIC, previous.c_str());

@@ -1,5 +1,7 @@
 #include "number_text.h"
 
+#include "float_bits.h"
+
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -82,11 +84,6 @@ TEST(ParseIntegerText, IntegersNumbersAndText)
 
 namespace {
 
-bool sameBits(float a, float b)
-{
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
-
 // The text as the C library's scanf("%g") reads it into a float, in the C locale.
 std::optional<float> scannedFloat(const std::string& text)
 {
@@ -107,7 +104,8 @@ bool readsBackBothWays(const std::string& text, float value)
 {
     const std::optional<double> read = parseNumber(text);
     const std::optional<float> scanned = scannedFloat(text);
-    return read && scanned && sameBits(static_cast<float>(*read), value) && sameBits(*scanned, value);
+    return read && scanned && floatBits(static_cast<float>(*read)) == floatBits(value) &&
+           floatBits(*scanned) == floatBits(value);
 }
 
 // The text reads back to the very float through the program's reader (a
