@@ -2,9 +2,9 @@
 
 #include "number_text.h"
 
-QString formatG(double value)
+QString formatFloat(double value)
 {
-    return QString::fromStdString(numberTextG(value));
+    return QString::fromStdString(floatText(value));
 }
 
 QString formatF(double value)

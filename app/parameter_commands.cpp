@@ -130,7 +130,7 @@ void MainWindow::on_actionSet_to_Experimental_Frequency_triggered()
 
 void MainWindow::on_actionSet_as_Larmor_Frequency_2_triggered()
 {
-    ui->Center->setText(formatG(ui->Larmor->text().toFloat()));
+    ui->Center->setText(formatFloat(ui->Larmor->text().toFloat()));
 }
 
 void MainWindow::setOvertoneCentre(const QAction* action)
@@ -138,7 +138,9 @@ void MainWindow::setOvertoneCentre(const QAction* action)
     for (const OvertoneRow& row : OvertoneTable) {
         if (action->objectName() != QLatin1String(row.action)) continue;
         const double larmor = ui->Larmor->text().toFloat();
-        ui->Center->setText(formatG(row.multiplier * larmor));
+        // The field holds a float: the product is written so that it reads
+        // back as the float nearest it.
+        ui->Center->setText(formatFloat(row.multiplier * larmor));
         // The centre stays set: the warning only tells that no such
         // transition exists for this spin.
         if (row.checksSpin && row.spinThreshold > ui->Spin->text().toFloat())
@@ -254,11 +256,11 @@ void MainWindow::copyMainSiteTo(int site)
 
     // The spin first, then the rest in form order.  The main site has no REL
     // field and counts as 100 percent.
-    field(FormField::Spin, site)->setText(formatG(main[static_cast<int>(FormField::Spin)]));
+    field(FormField::Spin, site)->setText(formatFloat(main[static_cast<int>(FormField::Spin)]));
     for (const FormFieldInfo& f : kFormFields) {
         if (!isSiteField(f) || f.field == FormField::Spin) continue;
         field(f.field, site)->setText(f.field == FormField::REL ? QStringLiteral("100")
-                                                                : formatG(main[static_cast<int>(f.field)]));
+                                                                : formatFloat(main[static_cast<int>(f.field)]));
     }
 }
 
@@ -333,8 +335,8 @@ void MainWindow::on_actionTutorial_Videos_triggered()
     const QUrl address = tutorialVideosUrl();
     if (address.isEmpty())
         openUserGuide();
-    else
-        openExternalUrl(address);
+    else if (!openExternalUrl(address))
+        showErrorMessage(addressNotOpenedMessage(address));
 }
 
 void MainWindow::on_actionAbout_triggered()

@@ -57,7 +57,7 @@ void MainWindow::on_actionRead_TAMRIS_parameters_triggered()
     auto write = [&](int i) {
         if (QLineEdit* edit = parameterField(this, i))
             edit->setText(kParameterFileFields[i].integer() ? QString::number(static_cast<int>(values[i]))
-                                                           : formatG(values[i]));
+                                                           : formatFloat(values[i]));
     };
     // File order, so that the main site's spin (and with it the spin check)
     // changes before the fields that follow it; each site's relative

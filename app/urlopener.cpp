@@ -12,14 +12,10 @@ UrlSink& currentSink()
 }
 }  // namespace
 
-void openExternalUrl(const QUrl& url)
+bool openExternalUrl(const QUrl& url)
 {
-    if (currentSink()) {
-        currentSink()(url);
-        return;
-    }
-    // A missing document or an address nobody handles goes unreported.
-    QDesktopServices::openUrl(url);
+    if (currentSink()) return currentSink()(url);
+    return QDesktopServices::openUrl(url);
 }
 
 void setUrlSink(UrlSink sink)

@@ -6,9 +6,11 @@
 
 // The help commands hand their addresses to the desktop through here.  By
 // default QDesktopServices::openUrl opens them; tests install a sink that
-// records the URL instead of launching a viewer or a browser.
-void openExternalUrl(const QUrl& url);
+// records the URL instead of launching a viewer or a browser, and answers as
+// the desktop would.
+// False when no program could open the address.
+bool openExternalUrl(const QUrl& url);
 
-using UrlSink = std::function<void(const QUrl&)>;
+using UrlSink = std::function<bool(const QUrl&)>;
 // An empty sink restores the desktop handler.
 void setUrlSink(UrlSink sink);

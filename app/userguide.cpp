@@ -51,6 +51,18 @@ QString guideMissingMessage(const QStringList& folders)
     return lines.join(QLatin1Char('\n'));
 }
 
+QString guideNotOpenedMessage(const QString& guide)
+{
+    return QStringLiteral("No program on this computer could open the user guide %1.")
+        .arg(QDir::toNativeSeparators(guide));
+}
+
+QString addressNotOpenedMessage(const QUrl& address)
+{
+    return QStringLiteral("No program on this computer could open the tutorial-video address %1.")
+        .arg(address.toString());
+}
+
 void openUserGuide()
 {
     const QStringList folders = guideFolders();
@@ -59,5 +71,5 @@ void openUserGuide()
         showErrorMessage(guideMissingMessage(folders));
         return;
     }
-    openExternalUrl(QUrl::fromLocalFile(guide));
+    if (!openExternalUrl(QUrl::fromLocalFile(guide))) showErrorMessage(guideNotOpenedMessage(guide));
 }

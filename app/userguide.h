@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 // Where the user guide "TAMRIS.pdf" is looked for, so that the help commands
 // find it from any working directory and after installation.
@@ -22,6 +23,12 @@ QString findGuide(const QStringList& folders);
 // What the user is told when the guide is in none of the folders.
 QString guideMissingMessage(const QStringList& folders);
 
+// What the user is told when the desktop finds no program to open a guide
+// that is there (no PDF viewer), or the tutorial-video address.
+QString guideNotOpenedMessage(const QString& guide);
+QString addressNotOpenedMessage(const QUrl& address);
+
 // Opens the guide through the URL seam; when it is nowhere, shows the message
-// naming the folders instead and opens nothing.
+// naming the folders instead and opens nothing; when no program opens it,
+// says so with its path.
 void openUserGuide();

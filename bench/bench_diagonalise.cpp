@@ -5,7 +5,7 @@
 // the time per iteration is the time per matrix.
 #include "transition_grids.h"
 
-#include "../tests/physics/gsl_reference.h"
+#include "gsl_reference.h"
 
 #include <benchmark/benchmark.h>
 

@@ -124,7 +124,7 @@ std::string formatParameterLine(const ParameterValues& values)
 {
     std::string line;
     auto text = [&](int i) {
-        return kParameterFileFields[i].integer() ? integerText(values[i]) : numberTextG(values[i]);
+        return kParameterFileFields[i].integer() ? integerText(values[i]) : floatText(values[i]);
     };
     for (int i = 0; i < kParameterMainCount; ++i) {
         if (i > 0) line += "  ";

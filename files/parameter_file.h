@@ -3,8 +3,10 @@
 // text, without line end, header or count.  The main tab comes first (its 15
 // values two blanks apart), then sites 2 to 6, each block two blanks, its 11
 // values two blanks apart, one blank.  Every number but the grid subdivision
-// is printed like "%g" of a single-precision value; the subdivision like "%d".
-// Reading takes the 70 numbers separated by any white space.
+// is a single-precision value, printed as the shortest "%g"-style text that
+// reads back to the same float (plain "%g" wherever that does); the
+// subdivision like "%d".  Reading takes the 70 numbers separated by any white
+// space.
 
 #include "file_status.h"
 #include "form_fields.h"

@@ -90,9 +90,10 @@ Result<ProcsRecords> parseProcsText(std::string_view text, const std::string& fi
         if (!token) return where + " has no " + quoted(label) + " record.";
         const std::optional<double> value = parseNumber(*token);
         if (!value) return where + " holds no number after " + quoted(label) + ".";
+        const std::string gives = where + " gives " + std::string(label) + " " + std::string(*token);
+        if (!std::isfinite(*value)) return gives + ", which is not a finite number.";
         // Held in single precision: a value beyond its range is no usable number either.
-        if (!std::isfinite(*value) || std::fabs(*value) > FLT_MAX)
-            return where + " gives " + std::string(label) + " " + std::string(*token) + ", which is not a finite number.";
+        if (std::fabs(*value) > FLT_MAX) return gives + ", which lies beyond single precision.";
         into = static_cast<float>(*value);
         return {};
     };
@@ -108,7 +109,7 @@ Result<ProcsRecords> parseProcsText(std::string_view text, const std::string& fi
     if (records.SI < 2)
         return R::failure(where + " gives SI = " + std::to_string(records.SI) + ": a spectrum needs at least 2 points.");
     if (!(records.SF > 0))
-        return R::failure(where + " gives SF = " + numberTextG(records.SF) +
+        return R::failure(where + " gives SF = " + floatText(records.SF) +
                           ": the spectrometer frequency must be above 0.");
     if (records.BYTORDP != 0 && records.BYTORDP != 1)
         return R::failure(where + " gives BYTORDP = " + std::to_string(records.BYTORDP) +
@@ -141,10 +142,13 @@ Result<std::vector<double>> decodeOneR(std::string_view bytes, const ProcsRecord
         } else {
             double v;
             std::memcpy(&v, &word, sizeof v);
+            const std::string point = " (point " + std::to_string(i) + ").";
+            if (!std::isfinite(v))
+                return R::failure("The 1r file " + fileName + " holds a value that is not a finite number" + point);
             // The overlay is normalised in single precision, as the calculated curve is.
-            if (!std::isfinite(v) || std::fabs(v) > FLT_MAX)
-                return R::failure("The 1r file " + fileName + " holds a value that is not a finite number (point " +
-                                  std::to_string(i) + ").");
+            if (std::fabs(v) > FLT_MAX)
+                return R::failure("The 1r file " + fileName + " holds a value that lies beyond single precision" +
+                                  point);
             values[i] = v;
         }
     }

@@ -43,7 +43,8 @@ struct ProcessedSpectrum {
 Result<ProcsRecords> parseProcsText(std::string_view text, const std::string& fileName);
 
 // The SI points of a `1r` image as `records` declare them; refused when the
-// image holds fewer, or a 64-bit float that is not finite.
+// image holds fewer, or a 64-bit float that is not finite or lies beyond
+// single precision.
 Result<std::vector<double>> decodeOneR(std::string_view bytes, const ProcsRecords& records,
                                        const std::string& fileName);
 

@@ -3,27 +3,54 @@
 #include <cfloat>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
-std::string print(double value, std::chars_format format)
+std::string print(double value, std::chars_format format, int precision)
 {
     // "%f" of the largest double needs 317 characters.
     char buffer[400];
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value, format, 6).ptr;
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value, format, precision).ptr;
     return std::string(buffer, end);
+}
+
+// Whether the text reads back to the very float, bit for bit (-0 included),
+// both through a double (rounded twice) and straight into a float (once), so
+// that it serves either kind of reader.
+bool readsBackTo(const std::string& text, float target)
+{
+    const char* first = text.data();
+    const char* last = first + text.size();
+    double viaDouble = 0.0;
+    float direct = 0.0f;
+    const auto d = std::from_chars(first, last, viaDouble);
+    const auto f = std::from_chars(first, last, direct);
+    if (d.ec != std::errc() || d.ptr != last || f.ec != std::errc() || f.ptr != last) return false;
+    const float narrowed = static_cast<float>(viaDouble);
+    return std::memcmp(&narrowed, &target, sizeof target) == 0 && std::memcmp(&direct, &target, sizeof target) == 0;
 }
 
 } // namespace
 
-std::string numberTextG(double value)
+std::string floatText(double value)
 {
-    return print(value, std::chars_format::general);
+    if (!std::isfinite(value) || std::fabs(value) > FLT_MAX) return print(value, std::chars_format::general, 6);
+    const float target = static_cast<float>(value);
+    // The digits of the value as given first, so that text which "%g" already
+    // wrote faithfully stays byte for byte; then those of the float itself.
+    // Nine significant digits always single out a float.
+    for (int precision = 6; precision < 9; ++precision)
+        for (const double candidate : {value, static_cast<double>(target)}) {
+            std::string text = print(candidate, std::chars_format::general, precision);
+            if (readsBackTo(text, target)) return text;
+        }
+    return print(target, std::chars_format::general, 9);
 }
 
 std::string numberTextF(double value)
 {
-    return print(value, std::chars_format::fixed);
+    return print(value, std::chars_format::fixed, 6);
 }
 
 namespace {

@@ -1,13 +1,20 @@
 #pragma once
-// Numbers as the C library's "%g" and "%f" print them in the C locale: the
-// decimal point whatever the process locale, so that text written into a field
-// or a file reads back as the same number.
+// Numbers as text in the C locale: the decimal point whatever the process
+// locale, so that text written into a field or a file reads back as the same
+// number.
 
 #include <optional>
 #include <string>
 #include <string_view>
 
-std::string numberTextG(double value);
+// The single-precision value nearest `value` as the shortest "%g" text that
+// reads back to exactly that float: "%g" itself (six significant digits)
+// where that reads back, else seven, eight or nine digits.  Reading back means
+// both ways a float is read here: the text as a double narrowed to float (the
+// program's own readers, QString::toFloat) and the text straight into a float
+// (C's scanf("%g")).  A value that is no finite float is printed as "%g" does.
+std::string floatText(double value);
+// As the C library's "%f" prints it: six decimals, no exponent.
 std::string numberTextF(double value);
 
 // White space as the C library sees it in the C locale.

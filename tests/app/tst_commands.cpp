@@ -5,6 +5,8 @@
 #include "messages.h"
 #include "urlopener.h"
 
+#include "float_bits.h"
+
 #include "about.h"
 #include "coilangle.h"
 #include "dialog.h"
@@ -131,12 +133,16 @@ private slots:
     void copyWritesElevenFieldsInOrder();
     void refusedCopyChangesNothing_data();
     void refusedCopyChangesNothing();
+    void writtenNumbersReadBackAsTheSameFloat_data();
+    void writtenNumbersReadBackAsTheSameFloat();
 
     void boltzmannCommandsSwapVisibility();
     void removeExperimentalSpectrum();
     void openHelpFile();
     void tutorialVideos_data();
     void tutorialVideos();
+    void helpCommandsSayWhenNoProgramOpensThem_data();
+    void helpCommandsSayWhenNoProgramOpensThem();
     void aboutBoxHasNoParent();
 
 private:
@@ -173,12 +179,19 @@ private:
         if (name == "scalecalcspec") return scalecalcspec;
         return coildeg;
     }
+    static void setTutorialAddress(const QString& address)
+    {
+        QSettings settings("TAMRIS", "TAMRIS");
+        settings.setValue("help/tutorialVideosUrl", address);
+        settings.sync();
+    }
     QUrl guideUrl() const { return QUrl::fromLocalFile(QDir(startDir.path()).canonicalPath() + "/TAMRIS.pdf"); }
 
     std::unique_ptr<MainWindow> window;
     QStringList messages;
     QStringList centreAtMessage;  // the Center text when each message came
     QList<QUrl> opened;
+    bool desktopOpens = true;  // what the desktop answers the help commands
     QTemporaryDir settingsDir;
     QTemporaryDir startDir;
     QString previousDir;
@@ -218,12 +231,16 @@ void TestMainWindow::init()
     messages.clear();
     centreAtMessage.clear();
     opened.clear();
+    desktopOpens = true;
     window = std::make_unique<MainWindow>();
     setMessageSink([this](const QString& text) {
         messages << text;
         centreAtMessage << field("Center")->text();
     });
-    setUrlSink([this](const QUrl& url) { opened << url; });
+    setUrlSink([this](const QUrl& url) {
+        opened << url;
+        return desktopOpens;
+    });
 }
 
 void TestMainWindow::cleanup()
@@ -373,13 +390,14 @@ void TestMainWindow::centreCommands_data()
             << o.action << "100" << below << centre << (o.multiplier > 2);
     }
     QTest::newRow("larmor centre") << "actionSet_as_Larmor_Frequency_2" << "100" << "0" << "100" << false;
-    QTest::newRow("larmor centre, six digits")
-        << "actionSet_as_Larmor_Frequency_2" << "100.123456" << "1.5" << "100.123" << false;
+    QTest::newRow("larmor centre, more than six digits")
+        << "actionSet_as_Larmor_Frequency_2" << "100.123456" << "1.5" << "100.12346" << false;
     QTest::newRow("larmor centre, unparsable") << "actionSet_as_Larmor_Frequency_2" << "1OO" << "1.5" << "0" << false;
     QTest::newRow("second OT 100.1 at 1.5") << "actionSecond_OT" << "100.1" << "1.5" << "300.3" << false;
     QTest::newRow("second OT 100.1 at 1") << "actionSecond_OT" << "100.1" << "1" << "300.3" << true;
     QTest::newRow("eighth OT at 1.5") << "actionEighth_OT" << "100" << "1.5" << "900" << true;
-    QTest::newRow("eighth OT exponent form") << "actionEighth_OT" << "123456" << "4.5" << "1.1111e+06" << false;
+    QTest::newRow("eighth OT, seven digits") << "actionEighth_OT" << "123456" << "4.5" << "1111104" << false;
+    QTest::newRow("eighth OT, exponent form") << "actionEighth_OT" << "1e6" << "4.5" << "9e+06" << false;
     QTest::newRow("third OT at spin 2") << "actionThird_OT" << "100" << "2" << "400" << false;
     QTest::newRow("fifth OT, unparsable larmor") << "actionFifth_OT" << "abc" << "3" << "0" << false;
     QTest::newRow("fourth OT, unparsable spin") << "actionFourth_OT" << "100" << "x" << "500" << true;
@@ -518,12 +536,13 @@ void TestMainWindow::copyWritesElevenFieldsInOrder_data()
 void TestMainWindow::copyWritesElevenFieldsInOrder()
 {
     QFETCH(int, site);
-    // Main-site texts that show the "%g" formatting: seven digits, exponent
-    // form both ways, text that does not parse, the default eta.
+    // Main-site texts that show the formatting: more than six digits kept as
+    // far as the float holds them, exponent form both ways, text that does
+    // not parse, the default eta.
     field("Larmor")->setText("100.1234567");
     field("Diso")->setText("-12.5");
     field("Spin")->setText("2.5");
-    field("CQ")->setText("1234567");
+    field("CQ")->setText("1.5e7");
     field("Alpha")->setText("abc");
     field("Beta")->setText("45");
     field("Gamma")->setText("0.00001");
@@ -539,8 +558,8 @@ void TestMainWindow::copyWritesElevenFieldsInOrder()
                 [&written, edit](const QString& text) { written << edit->objectName() + '=' + text; });
     }
     QStringList expected = allFieldTexts();
-    const char* const values[11] = {"2.5", "100.123", "100", "-12.5", "1.23457e+06", "0.4",
-                                    "250", "-0.5",    "0",   "45",    "1e-05"};
+    const char* const values[11] = {"2.5", "100.12346", "100", "-12.5", "1.5e+07", "0.4",
+                                    "250", "-0.5",      "0",   "45",    "1e-05"};
     QStringList order;
     for (int i = 0; i < 11; ++i) {
         const QString name = QStringLiteral("%1_%2").arg(QLatin1String(kSiteStems[i])).arg(site);
@@ -593,6 +612,46 @@ void TestMainWindow::refusedCopyChangesNothing()
 
     QCOMPARE(messages, (QStringList{message, message}));
     QCOMPARE(allFieldTexts(), before);
+}
+
+// --- Numbers written into fields -------------------------------------------
+
+void TestMainWindow::writtenNumbersReadBackAsTheSameFloat_data()
+{
+    // Main-site texts of seven to nine significant digits, and the edges of
+    // the formatting.
+    QTest::addColumn<QString>("text");
+    for (const char* text : {"100.0005", "100.000500", "104.26163", "123456.7", "3.14159265", "1e-7", "-0.0",
+                             "-98.7654321", "100.002106", "16777217"})
+        QTest::newRow(text) << text;
+}
+
+void TestMainWindow::writtenNumbersReadBackAsTheSameFloat()
+{
+    QFETCH(QString, text);
+    const float value = text.toFloat();
+    for (const char* stem : kSiteStems)
+        if (QLatin1String(stem) != QLatin1String("REL")) field(stem)->setText(text);
+    field("Spin")->setText("4.5");  // no overtone warning
+
+    // The copy: every site field reads back as the main site's float.
+    trigger("actionTo_Site_2");
+    for (const char* stem : kSiteStems) {
+        if (QLatin1String(stem) == QLatin1String("REL") || QLatin1String(stem) == QLatin1String("Spin")) continue;
+        QCOMPARE(floatBits(siteField(stem, 2)->text().toFloat()), floatBits(value));
+    }
+
+    // Centre := Larmor, and centre := m x Larmor rounded to a float once.
+    trigger("actionSet_as_Larmor_Frequency_2");
+    QCOMPARE(floatBits(field("Center")->text().toFloat()), floatBits(value));
+    for (const auto& o : kOvertones) {
+        trigger(o.action);
+        bool ok = false;
+        const float centre = field("Center")->text().toFloat(&ok);
+        QVERIFY(ok);
+        QCOMPARE(floatBits(centre), floatBits(static_cast<float>(o.multiplier * static_cast<double>(value))));
+    }
+    QVERIFY(messages.isEmpty());
 }
 
 // --- Options, help and About --------------------------------------------------
@@ -667,16 +726,42 @@ void TestMainWindow::tutorialVideos()
 {
     QFETCH(QString, setting);
     QFETCH(QString, url);
-    if (!setting.isNull()) {
-        QSettings settings("TAMRIS", "TAMRIS");
-        settings.setValue("help/tutorialVideosUrl", setting);
-        settings.sync();
-    }
+    if (!setting.isNull()) setTutorialAddress(setting);
 
     trigger("actionTutorial_Videos");
 
     QCOMPARE(opened, QList<QUrl>{url.isEmpty() ? guideUrl() : QUrl(url)});
     QVERIFY(messages.isEmpty());
+}
+
+void TestMainWindow::helpCommandsSayWhenNoProgramOpensThem_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("setting");  // the tutorial-video address, null: not set
+    QTest::addColumn<QString>("message");  // empty: the guide's message
+    QTest::newRow("help file") << "actionOpen_Help_File" << QString() << QString();
+    QTest::newRow("tutorial without an address") << "actionTutorial_Videos" << QString() << QString();
+    QTest::newRow("tutorial address")
+        << "actionTutorial_Videos" << "https://videos.example.org/tamris"
+        << "No program on this computer could open the tutorial-video address https://videos.example.org/tamris.";
+}
+
+void TestMainWindow::helpCommandsSayWhenNoProgramOpensThem()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, setting);
+    QFETCH(QString, message);
+    if (!setting.isNull()) setTutorialAddress(setting);
+    desktopOpens = false;  // a desktop without a PDF viewer or a browser
+
+    trigger(action);
+
+    const QUrl expected = setting.isNull() ? guideUrl() : QUrl(setting);
+    QCOMPARE(opened, QList<QUrl>{expected});
+    if (message.isEmpty())
+        message = "No program on this computer could open the user guide " +
+                  QDir::toNativeSeparators(guideUrl().toLocalFile()) + '.';
+    QCOMPARE(messages, QStringList{message});
 }
 
 void TestMainWindow::aboutBoxHasNoParent()

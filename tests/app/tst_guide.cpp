@@ -75,7 +75,10 @@ void TestGuide::init()
     opened.clear();
     window = std::make_unique<MainWindow>();
     setMessageSink([this](const QString& text) { messages << text; });
-    setUrlSink([this](const QUrl& url) { opened << url; });
+    setUrlSink([this](const QUrl& url) {
+        opened << url;
+        return true;
+    });
 }
 
 void TestGuide::cleanup()

@@ -7,6 +7,7 @@
 #include <cfloat>
 #include <clocale>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -26,8 +27,8 @@ class TestNumberFormat : public QObject {
 private slots:
     void init();
     void cleanup();
-    void formatG_data();
-    void formatG();
+    void formatFloat_data();
+    void formatFloat();
     void formatF_data();
     void formatF();
     void hugeValuesAreWrittenInFull();
@@ -50,32 +51,38 @@ void TestNumberFormat::cleanup()
     std::setlocale(LC_ALL, previous.constData());
 }
 
-void TestNumberFormat::formatG_data()
+void TestNumberFormat::formatFloat_data()
 {
     QTest::addColumn<double>("value");
     QTest::addColumn<QString>("text");
     QTest::newRow("fraction") << 100.5 << "100.5";
     QTest::newRow("float 0.4 widened") << double(0.4f) << "0.4";
     QTest::newRow("overtone 3 x 100.1") << 3.0 * double(100.1f) << "300.3";
-    QTest::newRow("six digits") << 123.4567 << "123.457";
-    QTest::newRow("exponent from 1e6") << 9.0 * 123456.0 << "1.1111e+06";
+    QTest::newRow("seven digits") << 123.4567 << "123.4567";
+    QTest::newRow("centre the import writes") << 100.0005 << "100.0005";
+    QTest::newRow("eight digits") << 104.26163 << "104.26163";
+    QTest::newRow("nine digits") << 100.002106 << "100.002106";
+    QTest::newRow("exponent from 1e6") << 1e7 << "1e+07";
+    QTest::newRow("a million and some") << 9.0 * 123456.0 << "1111104";
     QTest::newRow("exponent below 1e-4") << 0.00001234 << "1.234e-05";
     QTest::newRow("1e-4 stays plain") << 0.0001 << "0.0001";
     QTest::newRow("negative") << -2.5 << "-2.5";
+    QTest::newRow("negative zero") << -0.0 << "-0";
     QTest::newRow("integer") << 400000.0 << "400000";
     QTest::newRow("zero") << 0.0 << "0";
 }
 
-void TestNumberFormat::formatG()
+void TestNumberFormat::formatFloat()
 {
     QFETCH(double, value);
     QFETCH(QString, text);
-    QCOMPARE(::formatG(value), text);
-    // The field reads back the value written, to the six digits of "%g".
+    QCOMPARE(::formatFloat(value), text);
+    // The field reads back the float nearest the value, bit for bit.
     bool ok = false;
-    const double back = ::formatG(value).toFloat(&ok);
+    const float back = ::formatFloat(value).toFloat(&ok);
     QVERIFY(ok);
-    QVERIFY(qAbs(back - value) <= 5e-6 * qAbs(value));
+    const float expected = static_cast<float>(value);
+    QVERIFY(std::memcmp(&back, &expected, sizeof back) == 0);
 }
 
 void TestNumberFormat::formatF_data()
@@ -105,7 +112,7 @@ void TestNumberFormat::hugeValuesAreWrittenInFull()
     QCOMPARE(text.size(), 1 + 309 + 7);
     QVERIFY(text.startsWith(QStringLiteral("-17976931348623157")));
     QVERIFY(text.endsWith(QStringLiteral(".000000")));
-    QCOMPARE(::formatG(DBL_MAX), QStringLiteral("1.79769e+308"));
+    QCOMPARE(::formatFloat(DBL_MAX), QStringLiteral("1.79769e+308"));
 }
 
 QTEST_MAIN(TestNumberFormat)

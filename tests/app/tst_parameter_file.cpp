@@ -4,6 +4,8 @@
 #include "file_dialogs.h"
 #include "messages.h"
 
+#include "float_bits.h"
+
 #include <QtTest>
 
 #include <QAction>
@@ -67,6 +69,8 @@ private slots:
     void readRestoresEveryField_data();
     void readRestoresEveryField();
     void saveReadSaveGivesTheSameBytes();
+    void savedNumbersReadBackBitForBit_data();
+    void savedNumbersReadBackBitForBit();
     void anyWhiteSpaceReadsTheSame();
     void commaLocaleWritesAndReadsTheSameFile();
     void refusedFileChangesNothing_data();
@@ -200,18 +204,56 @@ void TestMainWindow::saveReadSaveGivesTheSameBytes()
     field("Gamma_6")->setText("-1.50");
     save(path("first.par"));
     const QByteArray first = readAll(path("first.par"));
-    QVERIFY(first.startsWith("104.235  100  100  0  0  0  1.5  1.23457e+06  "));
+    QVERIFY(first.startsWith("104.23456  100  100  0  0  0  1.5  1234567  "));
     QVERIFY(first.contains("  1.2345e-05  "));
 
     for (const QString& name : parameterFields()) field(name)->setText("3");
     read(path("first.par"));
-    QCOMPARE(field("Larmor")->text(), QStringLiteral("104.235"));
+    QCOMPARE(field("Larmor")->text(), QStringLiteral("104.23456"));
     QCOMPARE(field("POWDER")->text(), QStringLiteral("0"));
     QCOMPARE(field("REL_4")->text(), QStringLiteral("0"));
     QCOMPARE(field("Gamma_6")->text(), QStringLiteral("-1.5"));
     save(path("second.par"));
     QCOMPARE(readAll(path("second.par")), first);
     QVERIFY(messages.isEmpty());
+}
+
+void TestMainWindow::savedNumbersReadBackBitForBit_data()
+{
+    // Seven to nine significant digits, which "%g" alone would cut to six.
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("saved");
+    QTest::newRow("centre the import writes") << "100.000500" << QByteArray("100.0005");
+    QTest::newRow("Larmor of eight digits") << "104.26163" << QByteArray("104.26163");
+    QTest::newRow("seven digits") << "123456.7" << QByteArray("123456.7");
+    QTest::newRow("more digits than a float holds") << "3.14159265" << QByteArray("3.1415927");
+    QTest::newRow("nine digits") << "100.002106" << QByteArray("100.002106");
+    QTest::newRow("small") << "1e-7" << QByteArray("1e-07");
+    QTest::newRow("negative zero") << "-0.0" << QByteArray("-0");
+}
+
+void TestMainWindow::savedNumbersReadBackBitForBit()
+{
+    QFETCH(QString, text);
+    QFETCH(QByteArray, saved);
+    const float value = text.toFloat();
+    for (const QString& name : parameterFields())
+        if (name != "POWDER") field(name)->setText(text);
+    save(path("first.par"));
+    const QByteArray first = readAll(path("first.par"));
+    QCOMPARE(first.left(first.indexOf(' ')), saved);
+
+    for (const QString& name : parameterFields()) field(name)->setText("3");
+    read(path("first.par"));
+    for (const QString& name : parameterFields()) {
+        if (name == "POWDER") continue;
+        bool ok = false;
+        const float back = field(name)->text().toFloat(&ok);
+        QVERIFY2(ok && floatBits(back) == floatBits(value), qPrintable(name + '=' + field(name)->text()));
+    }
+    save(path("second.par"));
+    QCOMPARE(readAll(path("second.par")), first);
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join('\n')));
 }
 
 void TestMainWindow::anyWhiteSpaceReadsTheSame()

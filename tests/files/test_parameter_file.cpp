@@ -1,12 +1,16 @@
 #include "parameter_file.h"
+#include "float_bits.h"
 #include "scratch_files.h"
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -76,17 +80,58 @@ TEST(ParameterFile, DefaultFormIsTheKnownLine)
 TEST(ParameterFile, FormatParseFormatIsTheIdentity)
 {
     ParameterValues v = defaultForm();
-    // Six significant digits, exponent forms, signs, the integer field.
+    // More than six significant digits, exponent forms, signs, the integer field.
     const double odd[] = {104.23456f, 1234567, -0.00001234f, 1e-30f, -3.5e+20f, 0.5, -0.0, 7};
     for (int i = 0; i < kParameterCount; ++i)
         if (!kParameterFileFields[i].integer()) v[i] = odd[i % 8];
     v[5] = -12345;
     const std::string once = formatParameterLine(v);
-    EXPECT_EQ(once.substr(0, 20), "104.235  1.23457e+06");
+    EXPECT_EQ(once.substr(0, 18), "104.23456  1234567");
     const Result<ParameterValues> read = parseParameterText(once);
     ASSERT_TRUE(read.ok()) << read.error;
     EXPECT_EQ(formatParameterLine(*read.value), once);
     EXPECT_EQ((*read.value)[5], -12345);
+}
+
+TEST(ParameterFile, NumbersOfMoreThanSixDigitsReadBackBitForBit)
+{
+    // Each value in every field of the file, the grid subdivision aside; and
+    // as C's scanf("%g") reads the file into floats.
+    struct Case {
+        float value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {100.0005f, "100.0005"}, {104.26163f, "104.26163"}, {123456.7f, "123456.7"}, {3.14159265f, "3.1415927"},
+        {1e-7f, "1e-07"},        {-0.0f, "-0"},             {400000.2f, "400000.2"}, {-98.7654321f, "-98.765434"}, {100.002106f, "100.002106"},
+    };
+    const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
+    std::setlocale(LC_NUMERIC, "C");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        ParameterValues v = defaultForm();
+        for (int i = 0; i < kParameterCount; ++i)
+            if (!kParameterFileFields[i].integer()) v[i] = c.value;
+        const std::string once = formatParameterLine(v);
+        EXPECT_EQ(once.substr(0, once.find(' ')), c.text);
+        const Result<ParameterValues> read = parseParameterText(once);
+        ASSERT_TRUE(read.ok()) << read.error;
+        for (int i = 0; i < kParameterCount; ++i) {
+            const float back = static_cast<float>((*read.value)[i]), want = static_cast<float>(v[i]);
+            EXPECT_EQ(floatBits(back), floatBits(want)) << kParameterFileFields[i].name();
+        }
+        EXPECT_EQ(formatParameterLine(*read.value), once);
+
+        std::istringstream words(once);
+        std::string word;
+        for (int i = 0; words >> word; ++i) {
+            if (kParameterFileFields[i].integer()) continue;
+            float scanned = 1.0f;
+            ASSERT_EQ(std::sscanf(word.c_str(), "%g", &scanned), 1) << word;
+            EXPECT_EQ(floatBits(scanned), floatBits(c.value)) << word;
+        }
+    }
+    std::setlocale(LC_NUMERIC, previous.c_str());
 }
 
 TEST(ParameterFile, AnyWhiteSpaceSeparatesTheNumbers)

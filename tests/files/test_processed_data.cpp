@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <optional>
 #include <random>
@@ -54,6 +55,20 @@ TEST(ProcessedData, FixtureTreesReadWithTheTopSpinAxisInEveryByteOrderAndType)
     }
 }
 
+TEST(ProcessedData, NegativeAndExtremeIntegersKeepTheirSignInBothByteOrders)
+{
+    // -1 and INT_MIN read as large positive numbers when the sign is not
+    // extended, and -300 and INT_MIN come out different in the other byte order.
+    const std::vector<double> expected{-1.0, -2147483648.0, 2147483647.0, -300.0};
+    for (const char* dir : {"int32-extremes", "int32-extremes-big-endian"}) {
+        SCOPED_TRACE(dir);
+        const Result<ProcessedSpectrum> r = readProcessedSpectrum(kFixtures / dir / "1r");
+        ASSERT_TRUE(r.ok()) << r.error;
+        EXPECT_EQ(r.value->values, expected);
+        EXPECT_EQ(r.value->ppm, (std::vector<double>{10, 7.5, 5, 2.5}));
+    }
+}
+
 TEST(ProcessedData, BadFilesAreRefusedWithAMessageNamingTheFileOthersReadTheSame)
 {
     const std::string procs = contents(kFixtures / "four-points" / "procs");
@@ -75,9 +90,14 @@ TEST(ProcessedData, BadFilesAreRefusedWithAMessageNamingTheFileOthersReadTheSame
         for (auto it = lines.rbegin(); it != lines.rend(); ++it) reversed += *it;
     }
 
-    // Four 64-bit floats, the second beyond what single precision holds.
-    std::string float64Beyond;
-    for (double v : {1.0, 1e300, 2.0, 0.0}) float64Beyond.append(reinterpret_cast<const char*>(&v), sizeof v);
+    // Four 64-bit floats, one of them beyond what single precision holds, or
+    // no finite number.
+    auto float64s = [](std::initializer_list<double> values) {
+        std::string bytes;
+        for (double v : values) bytes.append(reinterpret_cast<const char*>(&v), sizeof v);
+        return bytes;
+    };
+    const std::string float64Procs = replaced(procs, "##$DTYPP= 0", "##$DTYPP= 2");
 
     struct Case {
         const char* name;
@@ -106,7 +126,7 @@ TEST(ProcessedData, BadFilesAreRefusedWithAMessageNamingTheFileOthersReadTheSame
         {"SF negative", replaced(procs, "##$SF= 100", "##$SF= -100"), oneR, "SF = -100", "procs"},
         {"SW_p not finite", replaced(procs, "##$SW_p= 1000", "##$SW_p= inf"), oneR, "not a finite number", "procs"},
         {"SW_p beyond single precision", replaced(procs, "##$SW_p= 1000", "##$SW_p= 1e39"), oneR,
-         "not a finite number", "procs"},
+         "lies beyond single precision", "procs"},
         {"unknown byte order", replaced(procs, "##$BYTORDP= 0", "##$BYTORDP= 2"), oneR, "BYTORDP = 2", "procs"},
         {"unknown data type", replaced(procs, "##$DTYPP= 0", "##$DTYPP= 1"), oneR, "DTYPP = 1", "procs"},
         {"empty 1r", procs, std::string(), "holds 0 bytes", "1r"},
@@ -119,8 +139,14 @@ TEST(ProcessedData, BadFilesAreRefusedWithAMessageNamingTheFileOthersReadTheSame
          nullptr, nullptr},
         {"more bytes than SI points", procs, oneR + std::string(12, '\x7f'), nullptr, nullptr},
         {"procs far too large", procs + std::string(17u << 20, ' '), oneR, "far more than a procs file", "procs"},
-        {"64-bit value beyond single precision", replaced(procs, "##$DTYPP= 0", "##$DTYPP= 2"), float64Beyond,
-         "not a finite number (point 1)", "1r"},
+        {"64-bit value beyond single precision", float64Procs, float64s({1.0, 1e300, 2.0, 0.0}),
+         "holds a value that lies beyond single precision (point 1)", "1r"},
+        {"64-bit value below minus the single-precision range", float64Procs, float64s({1.0, 2.0, -3.5e38, 0.0}),
+         "holds a value that lies beyond single precision (point 2)", "1r"},
+        {"64-bit NaN", float64Procs, float64s({1.0, 2.0, 3.0, std::nan("")}),
+         "holds a value that is not a finite number (point 3)", "1r"},
+        {"64-bit infinity", float64Procs, float64s({-HUGE_VAL, 2.0, 3.0, 0.0}),
+         "holds a value that is not a finite number (point 0)", "1r"},
     };
 
     const ScratchDir scratch("tamris-bad-procs");

@@ -35,4 +35,29 @@ TEST(CalculateSpectrum, MemoryCheckUsesTheMemoryAvailableNow)
     EXPECT_FALSE(gridTablesFit(6, 1000, true, 0.5 * bytes));
 }
 
+TEST(CalculateSpectrum, MemoryEstimateCountsEveryOctantTheSiteFills)
+{
+    // Per transition and grid point of each octant a double frequency and a
+    // float intensity: 12 bytes; four octants hold four times one.
+    struct Case {
+        int NT, n;
+        bool allOctants;
+        double bytes;
+    };
+    const Case cases[] = {
+        {3, 40, false, 3.0 * 41 * 41 * 12},        {3, 40, true, 4 * 3.0 * 41 * 41 * 12},
+        {45, 1000, false, 45.0 * 1001 * 1001 * 12}, {45, 1000, true, 4 * 45.0 * 1001 * 1001 * 12},
+        {6, 0, true, 4 * 6.0 * 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.NT) + " transitions, n " + std::to_string(c.n) + (c.allOctants ? ", four" : ", one"));
+        EXPECT_EQ(gridTableBytes(c.NT, c.n, c.allOctants), c.bytes);
+    }
+    // Memory that holds one octant's tables does not hold four.
+    const double one = gridTableBytes(45, 1000, false);
+    EXPECT_TRUE(gridTablesFit(45, 1000, false, one));
+    EXPECT_FALSE(gridTablesFit(45, 1000, true, one));
+    EXPECT_FALSE(gridTablesFit(45, 1000, true, 3.5 * one));
+}
+
 } // namespace

@@ -63,7 +63,7 @@ TEST(IsotopePairTable, TiesWriteTheUpperSite)
          {{"REL_2", "100"}, {"CQ_2", "10"}},
          {0, 185},
          0,
-         {{"REL_3", printed(100.0 * 1.697599)}, {"CQ_3", printed(f10 * 0.94642 / 1e6)}, {"Spin_2", "2.5"},
+         {{"REL_3", printed(100.0 * 1.67392)}, {"CQ_3", printed(f10 * 0.94642 / 1e6)}, {"Spin_2", "2.5"},
           {"Spin_3", "2.5"}},
          {"Spin"}},
         {"Br later tie, direct", {{"REL_2", "50"}}, {0, 79}, 0, {{"REL_3", printed(50.0 * 0.97863)}}, {}},
@@ -99,6 +99,38 @@ TEST(IsotopePairTable, TiesWriteTheUpperSite)
         for (const auto& w : form.writes)
             EXPECT_EQ(std::count(c.untouched.begin(), c.untouched.end(), w.first), 0) << w.first;
         EXPECT_TRUE(form.unknown.empty());
+    }
+}
+
+TEST(IsotopePairTable, ReIntensityFollowsTheNaturalAbundancesInEveryTie)
+{
+    // 187Re 62.60 %, 185Re 37.40 %: the abundances are given to 0.005 %, so
+    // their ratio is known to about 2e-4 of itself.
+    const double ratio = 62.60 / 37.40;
+    const double tolerance = 5e-4;
+    struct Case {
+        const char* name;
+        int K;           // the tie of site K+1 to site K
+        int invertorder;
+        double expected; // REL of site K+1, percent
+    };
+    const Case cases[] = {
+        {"tie to site 1", 1, 0, 100.0 * ratio},
+        {"tie to site 1, inverted", 1, 50, 100.0 / ratio},
+        {"tie of site 3 to site 2", 2, 0, 100.0 * ratio},
+        {"tie of site 3 to site 2, inverted", 2, 50, 100.0 / ratio},
+        {"tie of site 6 to site 5", 5, 0, 100.0 * ratio},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeForm form;
+        for (int k = 2; k <= c.K; ++k) form.fields["REL_" + std::to_string(k)] = "100";
+        CalculationModes modes;
+        modes.status[c.K - 1] = 185;
+        modes.invertorder = c.invertorder;
+        runWithoutGrids(form, modes);
+        const double written = parseNumber(form.fields["REL_" + std::to_string(c.K + 1)]).value_or(0.0);
+        EXPECT_NEAR(written / c.expected, 1.0, tolerance) << written;
     }
 }
 

@@ -1,10 +1,17 @@
 #include "number_text.h"
 
+#include "float_bits.h"
+
 #include <gtest/gtest.h>
 
 #include <clocale>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <optional>
+#include <random>
+#include <string>
 
 TEST(ParseNumber, ReadsTheWholeTextOrNothing)
 {
@@ -73,4 +80,135 @@ TEST(ParseIntegerText, IntegersNumbersAndText)
         EXPECT_EQ(r.value, c.value);
         EXPECT_EQ(r.isNumber, c.isNumber);
     }
+}
+
+namespace {
+
+// The text as the C library's scanf("%g") reads it into a float, in the C locale.
+std::optional<float> scannedFloat(const std::string& text)
+{
+    float value = 0.0f;
+    char rest = 0;
+    if (std::sscanf(text.c_str(), "%g%c", &value, &rest) != 1) return std::nullopt;
+    return value;
+}
+
+std::string printedG(double value, int precision = 6)
+{
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.*g", precision, value);
+    return buffer;
+}
+
+bool readsBackBothWays(const std::string& text, float value)
+{
+    const std::optional<double> read = parseNumber(text);
+    const std::optional<float> scanned = scannedFloat(text);
+    return read && scanned && floatBits(static_cast<float>(*read)) == floatBits(value) &&
+           floatBits(*scanned) == floatBits(value);
+}
+
+// The text reads back to the very float through the program's reader (a
+// double narrowed to float) and through scanf("%g").
+void expectReadsBack(const std::string& text, float value)
+{
+    EXPECT_TRUE(readsBackBothWays(text, value)) << text << " for " << value;
+}
+
+// Holds LC_NUMERIC at the given locale for a scope.
+class NumericLocale {
+public:
+    explicit NumericLocale(const char* name) : previous_(std::setlocale(LC_NUMERIC, nullptr))
+    {
+        ok_ = std::setlocale(LC_NUMERIC, name) != nullptr;
+    }
+    ~NumericLocale() { std::setlocale(LC_NUMERIC, previous_.c_str()); }
+    bool ok() const { return ok_; }
+
+private:
+    std::string previous_;
+    bool ok_ = false;
+};
+
+} // namespace
+
+TEST(FloatText, ShortestTextThatReadsBackToTheSameFloat)
+{
+    struct Case {
+        double value;
+        const char* text;
+    };
+    const Case cases[] = {
+        // Six digits are not enough for these.
+        {100.0005, "100.0005"},
+        {100.000500, "100.0005"},
+        {104.26163, "104.26163"},
+        {123456.7, "123456.7"},
+        {3.14159265, "3.1415927"},
+        {1234567, "1234567"},
+        {9 * 123456.0, "1111104"},
+        {3.4028234663852886e38, "3.4028235e+38"},
+        {1.17549435e-38, "1.1754943e-38"},
+        // A value between two floats is written as the float nearest it.
+        {16777217, "16777217"},
+        {3 * double(100.1f), "300.3"},
+        // "%g" reads back: its very bytes.
+        {1e-7, "1e-07"},
+        {-0.0, "-0"},
+        {0.0, "0"},
+        {double(0.4f), "0.4"},
+        {0.1, "0.1"},
+        {400000, "400000"},
+        {-1.5, "-1.5"},
+        {0.0001, "0.0001"},
+        {1.4e-45, "1.4e-45"},
+    };
+    const NumericLocale c("C");
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.text);
+        EXPECT_EQ(floatText(k.value), k.text);
+        expectReadsBack(floatText(k.value), static_cast<float>(k.value));
+    }
+    // No finite float: as "%g" prints it.
+    EXPECT_EQ(floatText(HUGE_VAL), "inf");
+    EXPECT_EQ(floatText(-HUGE_VAL), "-inf");
+    EXPECT_EQ(floatText(1e39), "1e+39");
+}
+
+TEST(FloatText, AnyFloatReadsBackAndKeepsTheBytesOfGWhereTheyReadBack)
+{
+    const NumericLocale c("C");
+    std::mt19937 random(20250117u);
+    int plain = 0, longer = 0;
+    for (int round = 0; round < 100000; ++round) {
+        // Random bit patterns cover every exponent; random short decimals the
+        // values people type.
+        float value;
+        if (round % 2 == 0) {
+            const std::uint32_t bits = random();
+            std::memcpy(&value, &bits, sizeof value);
+            if (!std::isfinite(value)) continue;
+        } else {
+            value = static_cast<float>(static_cast<double>(random() % 100000000) / std::pow(10.0, random() % 9));
+        }
+        const std::string text = floatText(value);
+        ASSERT_NO_FATAL_FAILURE(expectReadsBack(text, value));
+        // The C library's "%g" at the fewest digits, from six up, that read back.
+        int precision = 6;
+        while (precision < 9 && !readsBackBothWays(printedG(value, precision), value)) ++precision;
+        ASSERT_EQ(text, printedG(value, precision)) << value;
+        ++(precision == 6 ? plain : longer);
+    }
+    EXPECT_GT(plain, 1000);
+    EXPECT_GT(longer, 1000);
+}
+
+TEST(FloatText, KeepsTheDecimalPointUnderACommaLocale)
+{
+    const NumericLocale german("de_DE.UTF-8");
+    if (!german.ok()) GTEST_SKIP() << "the de_DE.UTF-8 locale is not installed";
+    EXPECT_EQ(printedG(100.5), "100,5"); // the C library now writes a comma
+    EXPECT_EQ(floatText(100.0005), "100.0005");
+    EXPECT_EQ(floatText(1e-7), "1e-07");
+    EXPECT_EQ(numberTextF(-1.5), "-1.500000");
 }

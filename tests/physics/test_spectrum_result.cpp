@@ -24,12 +24,6 @@ TEST(Helpers, FixedFormatAndSaturation)
 {
     for (double v : {0.0, 83.2415, -0.5, 1e20, 1234.5678905, -83.241500000001, 2236.45})
         EXPECT_EQ(numberTextF(v), printed(v)) << v;
-    // "%g" as the C library prints it, exponent form included.
-    for (double v : {0.0, 100.0, 400000.0, 1234567.0, 1e-5, double(0.1f), 99999.95, -2.5e-300}) {
-        char buffer[64];
-        std::snprintf(buffer, sizeof buffer, "%g", v);
-        EXPECT_EQ(numberTextG(v), buffer) << v;
-    }
     EXPECT_EQ(saturatingInt(std::nan("")), 0);
     EXPECT_EQ(saturatingInt(1e20), INT_MAX);
     EXPECT_EQ(saturatingInt(-1e20), INT_MIN);

@@ -20,7 +20,10 @@ int main(int argc, char** argv)
     QStringList messages;
     QList<QUrl> opened;
     setMessageSink([&](const QString& text) { messages << text; });
-    setUrlSink([&](const QUrl& url) { opened << url; });
+    setUrlSink([&](const QUrl& url) {
+        opened << url;
+        return true;
+    });
 
     MainWindow window;
     window.findChild<QAction*>(QStringLiteral("actionOpen_Help_File"))->trigger();
