@@ -209,7 +209,7 @@ Status checkProcessedTreeInput(const ProcessedTreeInput& in)
 {
     const std::string refused = "The spectrum is not saved: ";
     if (!(in.BF > 0) || !std::isfinite(in.BF))
-        return Status::failure(refused + "the reference frequency of its calculation, " + numberTextG(in.BF) +
+        return Status::failure(refused + "the reference frequency of its calculation, " + floatText(in.BF) +
                                " MHz, is not above 0.");
     // The import must take the procs file as written.
     const Result<ProcsRecords> read = parseProcsText(procsText(in, "procs", false), "of the spectrum");
@@ -228,8 +228,8 @@ Status checkProcessedTreeInput(const ProcessedTreeInput& in)
     const double firstOff = std::fabs(OFFSET - in.offset);
     const double lastOff = std::fabs((OFFSET - (NP - 1) * (SW_p / SF) / NP) - (in.offset - (NP - 1) * spacing));
     if (!(std::max(firstOff, lastOff) <= kAxisTolerance * std::fabs(spacing)))
-        return Status::failure(refused + "its axis (reference frequency " + numberTextG(in.BF) +
-                               " MHz, spectral width " + numberTextG(in.width) + " Hz, " +
+        return Status::failure(refused + "its axis (reference frequency " + floatText(in.BF) +
+                               " MHz, spectral width " + floatText(in.width) + " Hz, " +
                                std::to_string(in.points.size()) +
                                " points) cannot be written with the six decimals of the procs file.");
     return Status::success();
