@@ -22,32 +22,39 @@ void MainWindow::on_actionOpen_triggered()
 {
     myFilename = askFileName(this, FileDialogKind::Open, tr("Select a 1r File"));
     if (myFilename.isEmpty()) return;
-    // Read all of it before anything is stored: a refused file leaves the
-    // spectrum loaded before, its curve and the fields as they were.
-    Result<ProcessedSpectrum> read = readProcessedSpectrum(localPath(myFilename));
-    if (!read.ok()) {
-        showErrorMessage(localText(read.error));
-        return;
-    }
-    ProcessedSpectrum& s = *read.value;
-    td = s.records.SI;
-    ppm = std::move(s.ppm);
-    intens = std::move(s.values);
-    vII = s.vII;
-    expmid = s.expmid;
-    expwidth = s.expwidth;
-    bla = 1;
-    bla2 = 1;
-    for (QAction* action : {ui->actionSet_to_Experimental_Frequency, ui->actionRemove_Experimental_Spectrum,
-                            ui->actionUse_Experimental_Spectral_Width, ui->actionSet_to_Experimental_Center_Frequency,
-                            ui->actionScale_Experimental_Spectrum})
-        action->setVisible(true);
+    runCommand([this] {
+        // Read all of it, and make the curve's points, before anything is
+        // stored: a refused file leaves the spectrum loaded before, its curve
+        // and the fields as they were.  The window keeps one point of the
+        // curve for each point besides what the reader holds.
+        const ImportMemory memory{sizeof(QPointF), availableMemory()};
+        Result<ProcessedSpectrum> read = readProcessedSpectrum(localPath(myFilename), memory);
+        if (!read.ok()) {
+            showErrorMessage(localText(read.error));
+            return;
+        }
+        ProcessedSpectrum& s = *read.value;
+        const QVector<QPointF> points = experimentalPoints(s.ppm, s.values, s.records.SI, s.vII, axe);
+        td = s.records.SI;
+        ppm = std::move(s.ppm);
+        intens = std::move(s.values);
+        vII = s.vII;
+        expmid = s.expmid;
+        expwidth = s.expwidth;
+        bla = 1;
+        bla2 = 1;
+        for (QAction* action :
+             {ui->actionSet_to_Experimental_Frequency, ui->actionRemove_Experimental_Spectrum,
+              ui->actionUse_Experimental_Spectral_Width, ui->actionSet_to_Experimental_Center_Frequency,
+              ui->actionScale_Experimental_Spectrum})
+            action->setVisible(true);
 
-    drawExperimentalCurve(ExperimentalMode::Shown);
-    refreshPlot(signal2->sample(0).x(), signal2->sample(td - 1).x(), 0.2);
-    ui->Center->setText(formatF(expmid / 1e6));
-    ui->Width->setText(formatF(expwidth));
-    ui->Larmor->setText(formatF(s.records.SF));
+        drawExperimentalCurve(ExperimentalMode::Shown, points);
+        refreshPlot(points.first().x(), points.last().x(), 0.2);
+        ui->Center->setText(formatF(expmid / 1e6));
+        ui->Width->setText(formatF(expwidth));
+        ui->Larmor->setText(formatF(s.records.SF));
+    });
 }
 
 void MainWindow::on_actionSave_triggered()
