@@ -16,19 +16,21 @@ void MainWindow::on_actionChemical_Shifts_triggered()
         showErrorMessage(tr("Chemical shifts cannot be calculated if the reference frequency is zero."));
         return;
     }
-    axe = 0;
-    redrawInAxisUnit();
+    runCommand([this] { redrawInAxisUnit(0); });
 }
 
 void MainWindow::on_actionFrequency_triggered()
 {
-    axe = 1;
-    redrawInAxisUnit();
+    runCommand([this] { redrawInAxisUnit(1); });
 }
 
-void MainWindow::redrawInAxisUnit()
+void MainWindow::redrawInAxisUnit(int unit)
 {
-    drawExperimentalCurve(experimentalMode());
+    const ExperimentalMode mode = experimentalMode();
+    QVector<QPointF> points;
+    if (mode != ExperimentalMode::None) points = experimentalPoints(ppm, intens, td, vII, unit);
+    axe = unit;
+    drawExperimentalCurve(mode, points);
 
     // The points as the last calculation stored them: a calculated scale
     // factor set since then waits for the next calculation.

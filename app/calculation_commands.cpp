@@ -88,28 +88,35 @@ CalculationModes MainWindow::calculationModes() const
 
 void MainWindow::calculateAndPlot(const CalculationCommand& command)
 {
-    const int NP = command.NP;
-    WindowForm form(this, ui->progressBar);
-    SpectrumResult r;
-    const CalculationStatus status = calculateSpectrum(NP, command.texts, calculationModes(), form, r);
-    ui->progressBar->hide();
-    // A run refused for want of memory leaves the window as it was: the
-    // previous spectrum, its result set and which set is current.
-    if (status != CalculationStatus::Done) return;
-    vI = r.run.vI;
-    large = command.large;
-    *command.run = r.run;
-    std::copy(r.xaxis.begin(), r.xaxis.end(), command.xaxis);
-    std::copy(r.yaxis.begin(), r.yaxis.end(), command.yaxis);
-    std::copy(r.yy.begin(), r.yy.end(), command.yy);
-    std::copy(r.ttf.begin(), r.ttf.end(), command.ttf);
-    std::copy(r.tts.begin(), r.tts.end(), command.tts);
+    runCommand([&] {
+        const int NP = command.NP;
+        WindowForm form(this, ui->progressBar);
+        SpectrumResult r;
+        const CalculationStatus status = calculateSpectrum(NP, command.texts, calculationModes(), form, r);
+        ui->progressBar->hide();
+        // A refused run (a bad reference, too little memory) leaves the window
+        // as it was: the previous spectrum, its result set and which set is
+        // current.
+        if (status != CalculationStatus::Done) return;
+        const ExperimentalMode mode = experimentalMode();
+        QVector<QPointF> overlay;
+        if (mode != ExperimentalMode::None) overlay = experimentalPoints(ppm, intens, td, vII, axe);
 
-    drawExperimentalCurve(experimentalMode());
-    drawCalculatedCurve(r.t.data(), r.y.data(), NP);
-    // Highest value on the left, down to the second point on the right.
-    refreshPlot(r.t[NP - 1], r.t[1], command.yStep);
-    ui->progressBar->hide();
+        vI = r.run.vI;
+        large = command.large;
+        *command.run = r.run;
+        std::copy(r.xaxis.begin(), r.xaxis.end(), command.xaxis);
+        std::copy(r.yaxis.begin(), r.yaxis.end(), command.yaxis);
+        std::copy(r.yy.begin(), r.yy.end(), command.yy);
+        std::copy(r.ttf.begin(), r.ttf.end(), command.ttf);
+        std::copy(r.tts.begin(), r.tts.end(), command.tts);
+
+        drawExperimentalCurve(mode, overlay);
+        drawCalculatedCurve(r.t.data(), r.y.data(), NP);
+        // Highest value on the left, down to the second point on the right.
+        refreshPlot(r.t[NP - 1], r.t[1], command.yStep);
+        ui->progressBar->hide();
+    });
 }
 
 void MainWindow::on_actionCalculate_triggered()

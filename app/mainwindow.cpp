@@ -2,6 +2,8 @@
 
 #include "ui_mainwindow.h"
 
+#include "grid_memory.h"
+#include "messages.h"
 #include "spin_table.h"
 
 #include <QKeySequence>
@@ -12,13 +14,16 @@
 #include <qwt_plot_curve.h>
 #include <qwt_plot_zoomer.h>
 
+#include <new>
+
 MainWindow::MainWindow(QWidget* parent)
     : QMainWindow(parent),
       ui(new Ui::MainWindow),
       plot(new QwtPlot(this)),
       signal(new QwtPlotCurve(QStringLiteral("Text"))),
       signal2(new QwtPlotCurve(QStringLiteral("Text"))),
-      zoomer(new QwtPlotZoomer(plot->canvas(), true))
+      zoomer(new QwtPlotZoomer(plot->canvas(), true)),
+      availableMemory(availableMemoryBytes)
 {
     // The form writes its default texts before it connects the slots by name,
     // so building it runs no command; the spin check runs explicitly below.
@@ -94,4 +99,20 @@ void MainWindow::applySpinCheck()
     ui->actionChange_Coil_Angle->setVisible(true);
     for (int i = 0; i < 8; ++i)
         overtones[i]->setVisible(i + 2 <= highest);
+}
+
+void MainWindow::runCommand(const std::function<void()>& body)
+{
+    try {
+        body();
+    } catch (const std::bad_alloc&) {
+        // What the body allocated is free again by now, so the message can
+        // be shown; should even that fail, the command ends without it.
+        ui->progressBar->hide();
+        try {
+            showErrorMessage(tr("There was not enough memory to finish this command; the spectra and the plot are "
+                                "as they were before it."));
+        } catch (const std::bad_alloc&) {
+        }
+    }
 }

@@ -3,8 +3,11 @@
 #include "spectrum_result.h"
 
 #include <QMainWindow>
+#include <QPointF>
 #include <QString>
+#include <QVector>
 
+#include <functional>
 #include <vector>
 
 class QwtPlot;
@@ -117,14 +120,24 @@ private:
 
     // Plot steps shared by the calculation commands, the import and the axis
     // switch.  The experimental curve is drawn as loaded (red lines) or as
-    // removed (white, no line); None leaves it untouched.
+    // removed (white, no line); None leaves it untouched.  Its points are made
+    // first, from the imported data or from a spectrum about to be imported,
+    // with x in the unit that axe names (1: Hz): a command that runs out of
+    // memory while making them has changed nothing yet.
     enum class ExperimentalMode { None, Shown, Removed };
     ExperimentalMode experimentalMode() const;  // from bla and bla2
-    void drawExperimentalCurve(ExperimentalMode mode);
+    QVector<QPointF> experimentalPoints(const std::vector<double>& shifts, const std::vector<double>& values,
+                                        int count, double spectrometer, int unit) const;
+    void drawExperimentalCurve(ExperimentalMode mode, const QVector<QPointF>& points);
     void drawCalculatedCurve(const double* x, const double* y, int count);
     void refreshPlot(double xFrom, double xTo, double yStep);
-    // Both curves and the plot again in the unit that axe gives.
-    void redrawInAxisUnit();
+    // Both curves and the plot again, in the unit (the value of axe) given.
+    void redrawInAxisUnit(int unit);
+
+    // Runs a command's body.  One that runs out of memory says so; the
+    // commands allocate what they need before they store anything, so the
+    // window stays as it was.
+    void runCommand(const std::function<void()>& body);
 
     // The calculation pipeline on this window's form and modes, from the form
     // to the plot.  The two calculation commands differ only in what this
@@ -154,6 +167,9 @@ private:
     QwtPlotCurve* signal;   // calculated spectrum
     QwtPlotCurve* signal2;  // experimental spectrum
     QwtPlotZoomer* zoomer;  // child of the plot canvas, goes with the plot
+
+    // Bytes of memory available now; the import checks a spectrum against it.
+    std::function<double()> availableMemory;
 
     // Last file name chosen and the imported experimental spectrum.
     QString myFilename;

@@ -9,6 +9,7 @@
 #include "about.h"
 #include "coilangle.h"
 #include "dialog.h"
+#include "dialognumber.h"
 #include "form_fields.h"
 #include "messages.h"
 #include "numberformat.h"
@@ -106,12 +107,11 @@ QUrl tutorialVideosUrl()
 
 void MainWindow::on_actionChange_Reference_Frequency_triggered()
 {
-    // The mode is typed even when the dialog is cancelled; varia then keeps
-    // its previous value.
+    // Only OK makes the typed value the reference; after Cancel the mode and
+    // varia are what they were.
+    if (!valueDialogAccepted<Dialog>(this)) return;
     ref = 1;
     change = 10000;
-    Dialog dialog(this);
-    dialog.exec();
 }
 
 void MainWindow::on_actionSet_as_Larmor_Frequency_triggered()
@@ -270,31 +270,29 @@ void MainWindow::on_actionTo_Fourth_Site_triggered() { copyMainSiteTo(4); }
 void MainWindow::on_actionTo_Fifth_Site_triggered() { copyMainSiteTo(5); }
 void MainWindow::on_actionTo_Sixth_Site_triggered() { copyMainSiteTo(6); }
 
-// Options without a form field.  A value command switches its option on
-// before the dialog opens, so Cancel leaves it on with the previous value.
+// Options without a form field.  A value command switches its option on only
+// when its dialog closes with OK; Cancel leaves the option and its value as
+// they were.
 
 void MainWindow::on_actionScale_Experimental_Spectrum_triggered()
 {
+    if (!valueDialogAccepted<ScaleSpec>(this)) return;
     scaleexp = 1;
     scaleexp2 = 10000;
-    ScaleSpec dialog(this);
-    dialog.exec();
 }
 
 void MainWindow::on_actionScale_Calculated_Spectrum_triggered()
 {
+    if (!valueDialogAccepted<ScaleCalc>(this)) return;
     scalecalc = 1;
     scalecalc2 = 10000;
-    ScaleCalc dialog(this);
-    dialog.exec();
 }
 
 void MainWindow::on_actionChange_Coil_Angle_triggered()
 {
+    if (!valueDialogAccepted<CoilAngle>(this)) return;
     spin1coil = 1;
     spin1coil2 = 1000;
-    CoilAngle dialog(this);
-    dialog.exec();
 }
 
 // The imported data stay; the next redraw paints the curve invisibly.

@@ -28,17 +28,20 @@ void MainWindow::on_actionSave_Parameters_triggered()
     if (name.isEmpty()) return;
     myFilename = name;
 
-    // As the calculation reads the fields: text that is no number (NaN and
-    // the infinities included) counts 0, so the file holds numbers only.
-    ParameterValues values{};
-    for (int i = 0; i < kParameterCount; ++i) {
-        const QLineEdit* edit = parameterField(this, i);
-        const std::string text = edit ? edit->text().toStdString() : std::string();
-        values[i] = kParameterFileFields[i].integer() ? parseIntegerText(text).value
-                                                      : parseFloatText(text).value_or(0.0f);
-    }
-    const Status written = writeParameterFile(localPath(name), values);
-    if (!written.ok()) showErrorMessage(localText(written.error));
+    runCommand([&] {
+        // As the calculation reads the fields: text that is no number (NaN
+        // and the infinities included) counts 0, so the file holds numbers
+        // only.
+        ParameterValues values{};
+        for (int i = 0; i < kParameterCount; ++i) {
+            const QLineEdit* edit = parameterField(this, i);
+            const std::string text = edit ? edit->text().toStdString() : std::string();
+            values[i] = kParameterFileFields[i].integer() ? parseIntegerText(text).value
+                                                          : parseFloatText(text).value_or(0.0f);
+        }
+        const Status written = writeParameterFile(localPath(name), values);
+        if (!written.ok()) showErrorMessage(localText(written.error));
+    });
 }
 
 void MainWindow::on_actionRead_TAMRIS_parameters_triggered()
@@ -47,24 +50,26 @@ void MainWindow::on_actionRead_TAMRIS_parameters_triggered()
     myFilename = askFileName(this, FileDialogKind::Open, tr("Select a TAMRIS parameter file"));
     if (myFilename.isEmpty()) return;
 
-    // The whole file is checked before the first field changes.
-    const Result<ParameterValues> read = readParameterFile(localPath(myFilename));
-    if (!read.ok()) {
-        showErrorMessage(localText(read.error));
-        return;
-    }
-    const ParameterValues& values = *read.value;
-    auto write = [&](int i) {
-        if (QLineEdit* edit = parameterField(this, i))
-            edit->setText(kParameterFileFields[i].integer() ? QString::number(static_cast<int>(values[i]))
-                                                           : formatFloat(values[i]));
-    };
-    // File order, so that the main site's spin (and with it the spin check)
-    // changes before the fields that follow it; each site's relative
-    // intensity goes in last.
-    for (int i = 0; i < kParameterMainCount; ++i) write(i);
-    for (int block = kParameterMainCount; block < kParameterCount; block += kParameterSiteCount) {
-        for (int i = block + 1; i < block + kParameterSiteCount; ++i) write(i);
-        write(block);
-    }
+    runCommand([this] {
+        // The whole file is checked before the first field changes.
+        const Result<ParameterValues> read = readParameterFile(localPath(myFilename));
+        if (!read.ok()) {
+            showErrorMessage(localText(read.error));
+            return;
+        }
+        const ParameterValues& values = *read.value;
+        auto write = [&](int i) {
+            if (QLineEdit* edit = parameterField(this, i))
+                edit->setText(kParameterFileFields[i].integer() ? QString::number(static_cast<int>(values[i]))
+                                                               : formatFloat(values[i]));
+        };
+        // File order, so that the main site's spin (and with it the spin
+        // check) changes before the fields that follow it; each site's
+        // relative intensity goes in last.
+        for (int i = 0; i < kParameterMainCount; ++i) write(i);
+        for (int block = kParameterMainCount; block < kParameterCount; block += kParameterSiteCount) {
+            for (int i = block + 1; i < block + kParameterSiteCount; ++i) write(i);
+            write(block);
+        }
+    });
 }

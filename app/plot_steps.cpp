@@ -21,25 +21,29 @@ MainWindow::ExperimentalMode MainWindow::experimentalMode() const
     return ExperimentalMode::None;
 }
 
-void MainWindow::drawExperimentalCurve(ExperimentalMode mode)
+QVector<QPointF> MainWindow::experimentalPoints(const std::vector<double>& shifts, const std::vector<double>& values,
+                                                int count, double spectrometer, int unit) const
 {
-    if (mode == ExperimentalMode::None) return;
-    const int count = std::max(0, std::min({td, static_cast<int>(intens.size()), static_cast<int>(ppm.size())}));
-    std::vector<double> x(count), y(count);
-    for (int i = 0; i < count; ++i) {
-        x[i] = axe != 1 ? ppm[i] : ppm[i] * vII / 1e6 + vII;
-        y[i] = intens[i];
-    }
-    const float maxspec = max_array(y.data(), count);
+    count = std::max(0, std::min({count, static_cast<int>(values.size()), static_cast<int>(shifts.size())}));
+    QVector<QPointF> points(count);
+    for (int i = 0; i < count; ++i)
+        points[i] = QPointF(unit != 1 ? shifts[i] : shifts[i] * spectrometer / 1e6 + spectrometer, values[i]);
+    const float maxspec = max_array(values.data(), count);
     float scale = 1.0f;
     if (scaleexp == 1 && scaleexp2 == 10000) scale = static_cast<float>(scaleconst);
     // A spectrum with nothing above 0 has no maximum to divide by: it is drawn
     // as it is rather than as infinities.
     const double divisor = maxspec > 0.0f ? maxspec : 1.0;
-    for (double& v : y) v = scale * v / divisor;
+    for (QPointF& p : points) p.setY(scale * p.y() / divisor);
+    return points;
+}
 
+void MainWindow::drawExperimentalCurve(ExperimentalMode mode, const QVector<QPointF>& points)
+{
+    if (mode == ExperimentalMode::None) return;
     const bool shown = mode == ExperimentalMode::Shown;
-    signal2->setSamples(x.data(), y.data(), count);
+    // The curve shares the points rather than copying them.
+    signal2->setSamples(points);
     signal2->setPen(QPen(shown ? Qt::red : Qt::white, 0));
     signal2->setStyle(shown ? QwtPlotCurve::Lines : QwtPlotCurve::NoCurve);
 }

@@ -2,16 +2,16 @@
 
 #include "atomic_write.h"
 #include "number_text.h"
+#include "regular_file.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <climits>
-#include <fstream>
 #include <istream>
 #include <optional>
 #include <sstream>
-#include <system_error>
 
 namespace fs = std::filesystem;
 
@@ -152,11 +152,19 @@ Status writeParameterFile(const fs::path& path, const ParameterValues& values)
 
 Result<ParameterValues> readParameterFile(const fs::path& path)
 {
-    std::error_code ec;
-    if (fs::is_directory(path, ec))
-        return Result<ParameterValues>::failure("The parameter file " + path.string() + " is a folder.");
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return Result<ParameterValues>::failure("The parameter file " + path.string() + " could not be opened.");
+    using R = Result<ParameterValues>;
+    // One line of 70 numbers: a file larger than this is no parameter file,
+    // and is not read into memory whole.
+    constexpr std::uintmax_t kLargestParameterFile = 1u << 20;
+    const std::string where = "The parameter file " + path.string();
+    const FileRead file = readRegularFile(path, kLargestParameterFile + 1);
+    if (file.missing) return R::failure(where + " could not be found.");
+    if (!file.bytes) return R::failure(where + " could not be read: it " + file.problem + ".");
+    const std::uintmax_t size = std::max<std::uintmax_t>(file.size, file.bytes->size());
+    if (size > kLargestParameterFile)
+        return R::failure(where + " could not be read: it holds " + std::to_string(size) +
+                          " bytes, and a parameter file (one line of 70 numbers) is never larger than 1 MiB.");
+    std::istringstream in(*file.bytes);
     Result<ParameterValues> r = parseParameters(in);
     if (!r.ok()) r.error = "The file " + path.string() + " is not a TAMRIS parameter file: " + r.error + ".";
     return r;

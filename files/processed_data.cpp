@@ -1,6 +1,8 @@
 #include "processed_data.h"
 
+#include "grid_memory.h"
 #include "number_text.h"
+#include "regular_file.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -8,9 +10,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <optional>
-#include <system_error>
 
 namespace fs = std::filesystem;
 
@@ -48,25 +48,6 @@ std::optional<std::string_view> recordValue(std::string_view text, std::string_v
 std::string quoted(std::string_view label)
 {
     return "\"" + std::string(label) + "\"";
-}
-
-// At most `limit` bytes from the start of the file.
-std::optional<std::string> readFile(const fs::path& path, std::uintmax_t limit = UINTMAX_MAX)
-{
-    std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string bytes;
-    char buffer[4096];
-    while (bytes.size() < limit) {
-        const std::uintmax_t want = std::min<std::uintmax_t>(sizeof buffer, limit - bytes.size());
-        in.read(buffer, static_cast<std::streamsize>(want));
-        if (in.gcount() <= 0) break;
-        bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
-    }
-    if (in.bad()) return std::nullopt;
-    return bytes;
 }
 
 } // namespace
@@ -174,7 +155,41 @@ ProcessedSpectrum spectrumFrom(const ProcsRecords& rec, std::vector<double> valu
     return s;
 }
 
-Result<ProcessedSpectrum> readProcessedSpectrum(const fs::path& oneR)
+namespace {
+
+// A file of the spectrum that is not there, or not a readable regular file.
+std::string unreadableMessage(const char* name, const fs::path& path, const FileRead& file)
+{
+    if (file.missing) return "The " + std::string(name) + " file could not be found: " + path.string();
+    return "The " + std::string(name) + " file could not be read: " + path.string() + " " + file.problem + ".";
+}
+
+// An amount of memory in bytes, KB, MB or GB with one decimal, rounded up
+// (a need) or down (what is there), so that a need above what is there never
+// reads as the same amount.
+std::string memoryText(double bytes, bool roundUp)
+{
+    if (!(bytes > 0.0)) return "0 bytes";
+    const char* const units[] = {"bytes", "KB", "MB", "GB", "TB"};
+    int unit = 0;
+    double amount = bytes;
+    while (unit < 4 && amount >= 1024.0) {
+        amount /= 1024.0;
+        ++unit;
+    }
+    const double scale = unit == 0 ? 1.0 : 10.0;
+    amount = (roundUp ? std::ceil(amount * scale) : std::floor(amount * scale)) / scale;
+    return floatText(amount) + " " + units[unit];
+}
+
+} // namespace
+
+double readerBytesPerPoint(const ProcsRecords& records)
+{
+    return records.bytesPerPoint() + 2.0 * sizeof(double);
+}
+
+Result<ProcessedSpectrum> readProcessedSpectrum(const fs::path& oneR, const ImportMemory& memory)
 {
     using R = Result<ProcessedSpectrum>;
     // The parameters are those of the directory that holds the chosen file,
@@ -183,25 +198,44 @@ Result<ProcessedSpectrum> readProcessedSpectrum(const fs::path& oneR)
     // A procs file is a few kilobytes of text; anything far larger is not one,
     // and is not read into memory whole.
     constexpr std::uintmax_t kLargestProcs = 16u << 20;
-    std::error_code sizeError;
-    const std::uintmax_t procsSize = fs::file_size(procsPath, sizeError);
-    if (!sizeError && procsSize > kLargestProcs)
+    const FileRead procs = readRegularFile(procsPath, kLargestProcs + 1);
+    if (!procs.bytes) return R::failure(unreadableMessage("procs", procsPath, procs));
+    const std::uintmax_t procsSize = std::max<std::uintmax_t>(procs.size, procs.bytes->size());
+    if (procsSize > kLargestProcs)
         return R::failure("The procs file " + procsPath.string() + " holds " + std::to_string(procsSize) +
                           " bytes, far more than a procs file does.");
-    const std::optional<std::string> procsText = readFile(procsPath);
-    if (!procsText) return R::failure("The procs file could not be found: " + procsPath.string());
-    Result<ProcsRecords> records = parseProcsText(*procsText, procsPath.string());
+    Result<ProcsRecords> records = parseProcsText(*procs.bytes, procsPath.string());
     if (!records.ok()) return R::failure(records.error);
     const ProcsRecords& rec = *records.value;
 
-    // Only the points that procs declares are read; what follows them is not ours.
-    const std::uintmax_t needed = static_cast<std::uintmax_t>(rec.SI) * static_cast<std::uintmax_t>(rec.bytesPerPoint());
-    const std::optional<std::string> oneRBytes = readFile(oneR, needed);
-    if (!oneRBytes) return R::failure("The 1r file could not be found: " + oneR.string());
-    Result<std::vector<double>> values = decodeOneR(*oneRBytes, rec, oneR.string());
+    // Only the points that procs declares are read; what follows them is not
+    // ours.  The file is looked at first, and the memory checked before
+    // anything is allocated for the points, as the calculation checks its
+    // grid: a valid but huge SI would otherwise run the program out of
+    // memory half-way.  A file too short for SI is read as it is, and refused.
+    const std::uintmax_t pointBytes =
+        static_cast<std::uintmax_t>(rec.SI) * static_cast<std::uintmax_t>(rec.bytesPerPoint());
+    const FileRead look = readRegularFile(oneR, 0);
+    if (!look.bytes) return R::failure(unreadableMessage("1r", oneR, look));
+    const double needed = look.size >= pointBytes ? rec.SI * (readerBytesPerPoint(rec) + memory.callerBytesPerPoint)
+                                                  : static_cast<double>(look.size);
+    if (!(needed <= memory.availableBytes)) {
+        return R::failure("The spectrum " + oneR.string() + " has SI = " + std::to_string(rec.SI) +
+                          " points; reading and drawing them needs " + memoryText(needed, true) +
+                          " of memory, more than the " + memoryText(memory.availableBytes, false) +
+                          " available now.");
+    }
+    const FileRead points = readRegularFile(oneR, pointBytes);
+    if (!points.bytes) return R::failure(unreadableMessage("1r", oneR, points));
+    Result<std::vector<double>> values = decodeOneR(*points.bytes, rec, oneR.string());
     if (!values.ok()) return R::failure(values.error);
 
     return R::success(spectrumFrom(rec, std::move(*values.value)));
+}
+
+Result<ProcessedSpectrum> readProcessedSpectrum(const fs::path& oneR)
+{
+    return readProcessedSpectrum(oneR, ImportMemory{0.0, availableMemoryBytes()});
 }
 
 std::string encodeOneR(const std::vector<std::int32_t>& points)

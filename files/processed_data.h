@@ -51,7 +51,22 @@ Result<std::vector<double>> decodeOneR(std::string_view bytes, const ProcsRecord
 // The axis and window of the points that `records` describe.
 ProcessedSpectrum spectrumFrom(const ProcsRecords& records, std::vector<double> values);
 
+// The memory an import may take: what the caller keeps of each point besides
+// the reader's own (its curve, say), and the bytes available for all of it.
+struct ImportMemory {
+    double callerBytesPerPoint = 0;
+    double availableBytes = 0;
+};
+
+// Bytes the reader holds of each point while it reads: the point as `1r`
+// stores it, its value and its shift.
+double readerBytesPerPoint(const ProcsRecords& records);
+
 // The spectrum whose `1r` is `oneR`, with the `procs` of the same directory.
+// Refused, before anything is allocated for the points, when SI points would
+// not fit `memory`; the one-argument form counts the reader's bytes alone
+// against the memory available now.
+Result<ProcessedSpectrum> readProcessedSpectrum(const std::filesystem::path& oneR, const ImportMemory& memory);
 Result<ProcessedSpectrum> readProcessedSpectrum(const std::filesystem::path& oneR);
 
 // The 4 * points.size() bytes of a `1r` of 32-bit little-endian integers.

@@ -97,6 +97,12 @@ RunValues prepareCalculation(const CalculationTexts& texts, const CalculationMod
 CalculationStatus calculateSpectrum(int NP, const CalculationTexts& texts, const CalculationModes& modes,
                                     CalculationForm& form, SpectrumResult& result)
 {
+    // The reference does not come from the form: refused before the form
+    // shows, ties or repairs anything.
+    if (const std::string refusal = referenceRefusal(modes); !refusal.empty()) {
+        form.showMessage(refusal);
+        return CalculationStatus::BadReference;
+    }
     RunValues run = prepareCalculation(texts, modes, form);
 
     std::vector<double> bin(static_cast<std::size_t>(NP) + 1, 0.0);

@@ -14,13 +14,15 @@
 #include <vector>
 
 enum class CalculationStatus {
-    Done,        // result filled
-    OutOfMemory, // a site's grid tables would not fit: message shown, result untouched
+    Done,         // result filled
+    OutOfMemory,  // a site's grid tables would not fit: message shown, result untouched
+    BadReference, // refused before anything else: message shown, form and result untouched
 };
 
 // The whole command: NP is 500 or 2000.  On Done, result holds the new set;
-// on OutOfMemory it is left as it was.  Field repairs and ties stay in the
-// form either way.
+// otherwise it is left as it was.  Field repairs and ties stay in the form
+// after Done and OutOfMemory; a bad reference is refused before the form is
+// read.
 CalculationStatus calculateSpectrum(int NP, const CalculationTexts& texts, const CalculationModes& modes,
                                     CalculationForm& form, SpectrumResult& result);
 

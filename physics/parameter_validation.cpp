@@ -6,6 +6,7 @@
 #include "spin_table.h"
 
 #include <cmath>
+#include <optional>
 #include <string>
 
 const CalculationTexts kCalculateSpectrumTexts = {
@@ -181,19 +182,37 @@ const char* messageOf(const Check& c, const CalculationTexts& texts)
     return c.quantity == Quantity::ZeroReference ? texts.zeroReference : texts.quality;
 }
 
+// The typed (ref 1) or the experimental (ref 2) reference in Hz, when one of
+// them is in force.
+std::optional<double> chosenReference(const CalculationModes& modes)
+{
+    if (modes.change != 10000) return std::nullopt;
+    if (modes.ref == 2) return modes.vII;
+    if (modes.ref == 1) return modes.varia * 1000000.0;
+    return std::nullopt;
+}
+
 } // namespace
 
 double referenceFrequency(const RunValues& run, const CalculationModes& modes)
 {
     // A negative Larmor frequency stands for its magnitude, as for sites 2 to 6.
-    double vI = std::fabs(static_cast<double>(run.main.vs));
-    if (modes.change == 10000) {
-        if (modes.ref == 2)
-            vI = modes.vII;
-        else if (modes.ref == 1)
-            vI = modes.varia * 1000000.0;
-    }
-    return vI;
+    return chosenReference(modes).value_or(std::fabs(static_cast<double>(run.main.vs)));
+}
+
+std::string referenceRefusal(const CalculationModes& modes)
+{
+    const std::optional<double> vI = chosenReference(modes);
+    if (!vI || modes.axe == 1 || (std::isfinite(*vI) && *vI > 0.0)) return {};
+    // Repairing the Larmor field instead would replace a value that is not
+    // at fault, and a negative reference would turn the ppm axis around.
+    const std::string value = std::isfinite(*vI) ? floatText(*vI / 1000000.0) + " MHz" : "not a number";
+    const std::string source = modes.ref == 2 ? "The reference frequency taken from the experimental spectrum"
+                                              : "The typed reference frequency";
+    return source + " is " + value +
+           ", but chemical shifts need a reference frequency above 0 MHz; nothing was calculated.  Type another "
+           "in \"Change Reference Frequency\", or go back to the Larmor frequency of the main site with \"Set as "
+           "Larmor Frequency\" (both in Scale > Reference Frequency).";
 }
 
 void validateParameters(RunValues& run, const CalculationTexts& texts, const CalculationModes& modes,

@@ -4,6 +4,8 @@
 
 #include "calculation_form.h"
 
+#include <string>
+
 // The two messages whose wording depends on the command.
 struct CalculationTexts {
     const char* zeroReference;
@@ -19,3 +21,8 @@ void validateParameters(RunValues& run, const CalculationTexts& texts, const Cal
 
 // Reference frequency in Hz before the zero check.
 double referenceFrequency(const RunValues& run, const CalculationModes& modes);
+
+// Why a run cannot go on with the typed or the experimental reference
+// frequency in force: on the ppm axis it must be a number above 0.  Empty when
+// it may.  The Larmor reference is the table's to check and repair.
+std::string referenceRefusal(const CalculationModes& modes);

@@ -163,10 +163,6 @@ void TestMainWindow::neverASilentBlank_data()
         << Entries{"Skew_2=nan", "Eta_2=inf"} << Entries{"REL_2=50", "Span_2=100", "Skew_2=0", "Eta_2=0"} << false << QStringList{};
     QTest::newRow("inactive site 3") << Entries{"CQ_3=abc", "Eta_3=nan"} << QStringList{} << Entries{}
                                      << Entries{} << false << QStringList{};
-    QTest::newRow("reference frequency nan")
-        << Entries{"@actionChange_Reference_Frequency=nan"}
-        << QStringList{typedNotANumber("reference frequency", "nan"), kZeroReference} << Entries{"Larmor=0.1"}
-        << Entries{"@actionChange_Reference_Frequency=0"} << true << QStringList{kZeroReference};
     QTest::newRow("coil angle inf") << Entries{"@actionChange_Coil_Angle=inf"}
                                     << QStringList{typedNotANumber("coil angle", "inf")} << Entries{}
                                     << Entries{"@actionChange_Coil_Angle=0"} << false << QStringList{};

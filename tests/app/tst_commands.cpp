@@ -116,8 +116,8 @@ private slots:
 
     void referenceModes_data();
     void referenceModes();
-    void valueCommandsSwitchOnBeforeTheirDialog_data();
-    void valueCommandsSwitchOnBeforeTheirDialog();
+    void valueCommandsSwitchOnOnlyWithOk_data();
+    void valueCommandsSwitchOnOnlyWithOk();
     void centreCommands_data();
     void centreCommands();
     void experimentalWindow_data();
@@ -288,7 +288,7 @@ void TestMainWindow::referenceModes()
     QVERIFY(messages.isEmpty());
 }
 
-void TestMainWindow::valueCommandsSwitchOnBeforeTheirDialog_data()
+void TestMainWindow::valueCommandsSwitchOnOnlyWithOk_data()
 {
     QTest::addColumn<QString>("action");
     QTest::addColumn<QString>("dialogClass");
@@ -296,36 +296,59 @@ void TestMainWindow::valueCommandsSwitchOnBeforeTheirDialog_data()
     QTest::addColumn<int>("on1");
     QTest::addColumn<int>("on2");
     QTest::addColumn<QString>("global");
-    QTest::addColumn<double>("before");
-    QTest::addColumn<bool>("ok");
+    QTest::addColumn<int>("start1");  // the pair before the command
+    QTest::addColumn<int>("start2");
+    QTest::addColumn<double>("before");  // the value before the command
+    QTest::addColumn<QString>("closing");  // ok, cancel, escape, close
     QTest::addColumn<QString>("typed");  // null: keep the dialog's default
     QTest::addColumn<double>("after");
     QTest::addColumn<QString>("said");  // the message OK shows, if any
 
+    const struct {
+        const char* name;
+        const char* action;
+        const char* dialogClass;
+        const char* pair;
+        int on1, on2;
+        const char* global;
+        const char* okText;
+        double okValue;
+    } kinds[] = {
+        {"reference", "actionChange_Reference_Frequency", "Dialog", "ref", 1, 10000, "varia", "400.13",
+         double(400.13f)},
+        {"experimental scale", "actionScale_Experimental_Spectrum", "ScaleSpec", "scaleexp", 1, 10000, "scaleconst",
+         "0.25", 0.25},
+        {"calculated scale", "actionScale_Calculated_Spectrum", "ScaleCalc", "scalecalc", 1, 10000, "scalecalcspec",
+         "2.5", 2.5},
+        {"coil angle", "actionChange_Coil_Angle", "CoilAngle", "spin1coil", 1, 1000, "coildeg", "54.74",
+         double(54.74f)},
+    };
     const QString keep;
-    QTest::newRow("reference ok") << "actionChange_Reference_Frequency" << "Dialog" << "ref" << 1 << 10000 << "varia"
-                                  << 0.0 << true << "400.13" << double(400.13f) << QString();
+    for (const auto& k : kinds) {
+        auto row = [&](const char* what) {
+            return &(QTest::addRow("%s %s", k.name, what) << k.action << k.dialogClass << k.pair << k.on1 << k.on2
+                                                         << k.global);
+        };
+        *row("ok") << 0 << 0 << 0.0 << "ok" << k.okText << k.okValue << QString();
+        // Before any OK the value is 0: Cancel must not switch it on.
+        *row("cancel before any OK") << 0 << 0 << 0.0 << "cancel" << k.okText << 0.0 << QString();
+        *row("escape after an OK") << k.on1 << k.on2 << 7.5 << "escape" << k.okText << 7.5 << QString();
+        *row("close control after an OK") << k.on1 << k.on2 << 7.5 << "close" << k.okText << 7.5 << QString();
+    }
     QTest::newRow("reference ok empty") << "actionChange_Reference_Frequency" << "Dialog" << "ref" << 1 << 10000
-                                        << "varia" << 3.0 << true << keep << 0.0
+                                        << "varia" << 0 << 0 << 3.0 << "ok" << keep << 0.0
                                         << "The typed reference frequency \"\" is not a number; 0 is used.";
-    QTest::newRow("reference cancel") << "actionChange_Reference_Frequency" << "Dialog" << "ref" << 1 << 10000
-                                      << "varia" << 7.5 << false << "123" << 7.5 << QString();
-    QTest::newRow("experimental scale ok") << "actionScale_Experimental_Spectrum" << "ScaleSpec" << "scaleexp" << 1
-                                           << 10000 << "scaleconst" << 0.0 << true << "0.25" << 0.25 << QString();
-    QTest::newRow("experimental scale cancel") << "actionScale_Experimental_Spectrum" << "ScaleSpec" << "scaleexp"
-                                               << 1 << 10000 << "scaleconst" << 0.0 << false << "5" << 0.0
-                                               << QString();
-    QTest::newRow("calculated scale ok") << "actionScale_Calculated_Spectrum" << "ScaleCalc" << "scalecalc" << 1
-                                         << 10000 << "scalecalcspec" << 0.0 << true << "2.5" << 2.5 << QString();
-    QTest::newRow("calculated scale cancel") << "actionScale_Calculated_Spectrum" << "ScaleCalc" << "scalecalc" << 1
-                                             << 10000 << "scalecalcspec" << 1.5 << false << "9" << 1.5 << QString();
+    QTest::newRow("reference ok from experimental") << "actionChange_Reference_Frequency" << "Dialog" << "ref" << 1
+                                                    << 10000 << "varia" << 2 << 10000 << 3.0 << "ok" << "123"
+                                                    << 123.0 << QString();
+    QTest::newRow("reference cancel keeps experimental") << "actionChange_Reference_Frequency" << "Dialog" << "ref"
+                                                         << 1 << 10000 << "varia" << 2 << 10000 << 3.0 << "cancel"
+                                                         << "123" << 3.0 << QString();
     QTest::newRow("coil angle ok default") << "actionChange_Coil_Angle" << "CoilAngle" << "spin1coil" << 1 << 1000
-                                           << "coildeg" << 0.0 << true << keep << 90.0 << QString();
-    QTest::newRow("coil angle cancel") << "actionChange_Coil_Angle" << "CoilAngle" << "spin1coil" << 1 << 1000
-                                       << "coildeg" << 0.0 << false << "54.74" << 0.0 << QString();
+                                           << "coildeg" << 0 << 0 << 0.0 << "ok" << keep << 90.0 << QString();
 }
 
-void TestMainWindow::valueCommandsSwitchOnBeforeTheirDialog()
+void TestMainWindow::valueCommandsSwitchOnOnlyWithOk()
 {
     QFETCH(QString, action);
     QFETCH(QString, dialogClass);
@@ -333,26 +356,26 @@ void TestMainWindow::valueCommandsSwitchOnBeforeTheirDialog()
     QFETCH(int, on1);
     QFETCH(int, on2);
     QFETCH(QString, global);
+    QFETCH(int, start1);
+    QFETCH(int, start2);
     QFETCH(double, before);
-    QFETCH(bool, ok);
+    QFETCH(QString, closing);
     QFETCH(QString, typed);
     QFETCH(double, after);
     QFETCH(QString, said);
 
     const auto members = modePair(pair);
-    if (pair == "ref") {  // typed from any state
-        *members.first = 2;
-        *members.second = 10000;
-    }
+    *members.first = start1;
+    *members.second = start2;
     dialogGlobal(global) = before;
 
     QPointer<QDialog> seen;
     const bool opened = whileModal([&] { trigger(action); },
                                    [&](QDialog* d) {
                                        seen = d;
-                                       // The option is on while its dialog is still open.
-                                       QCOMPARE(*members.first, on1);
-                                       QCOMPARE(*members.second, on2);
+                                       // Nothing changes while the dialog is open.
+                                       QCOMPARE(*members.first, start1);
+                                       QCOMPARE(*members.second, start2);
                                        QCOMPARE(QString(d->metaObject()->className()), dialogClass);
                                        QCOMPARE(d->parentWidget(), static_cast<QWidget*>(window.get()));
                                        QCOMPARE(dialogGlobal(global), before);
@@ -361,12 +384,17 @@ void TestMainWindow::valueCommandsSwitchOnBeforeTheirDialog()
                                        if (!typed.isNull()) edit->setText(typed);
                                        auto* box = d->findChild<QDialogButtonBox*>();
                                        QVERIFY(box);
-                                       box->button(ok ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
+                                       if (closing == "ok") box->button(QDialogButtonBox::Ok)->click();
+                                       if (closing == "cancel") box->button(QDialogButtonBox::Cancel)->click();
+                                       if (closing == "escape") QTest::keyClick(d, Qt::Key_Escape);
+                                       if (closing == "close") d->close();
+                                       QVERIFY(!d->isVisible());
                                    });
     QVERIFY(opened);
     QVERIFY(seen.isNull());  // built on the command's stack, gone when it returns
-    QCOMPARE(*members.first, on1);
-    QCOMPARE(*members.second, on2);
+    const bool ok = closing == "ok";
+    QCOMPARE(*members.first, ok ? on1 : start1);
+    QCOMPARE(*members.second, ok ? on2 : start2);
     QCOMPARE(dialogGlobal(global), after);
     QCOMPARE(messages, said.isNull() ? QStringList() : QStringList{said});
 }

@@ -3,6 +3,7 @@
 #include "mainwindow.h"
 #include "file_dialogs.h"
 #include "messages.h"
+#include "special_files.h"
 
 #include "float_bits.h"
 
@@ -76,6 +77,8 @@ private slots:
     void refusedFileChangesNothing_data();
     void refusedFileChangesNothing();
     void cancelAndUnreachableFiles();
+    void onlyARegularFileIsRead_data();
+    void onlyARegularFileIsRead();
     void namesOfAnyLengthAndScript();
 
 private:
@@ -365,6 +368,39 @@ void TestMainWindow::cancelAndUnreachableFiles()
     QCOMPARE(messages.size(), 2);
     field("CQ")->setText("10");
     QCOMPARE(texts(), defaults);
+}
+
+void TestMainWindow::onlyARegularFileIsRead_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("FIFO") << "fifo.par" << "could not be read: it is a FIFO (named pipe).";
+    QTest::newRow("link to /dev/zero") << "zero.par" << "could not be read: it is a character device.";
+    QTest::newRow("folder") << "folder.par" << "could not be read: it is a folder.";
+}
+
+// A FIFO would hold the window until someone wrote to it, /dev/zero would
+// keep it reading for ever: each is refused at once, and no field changes.
+void TestMainWindow::onlyARegularFileIsRead()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, says);
+    const std::filesystem::path fifo = QFile::encodeName(path("fifo.par")).toStdString();
+    QVERIFY(makeFifo(fifo));
+    QVERIFY(QFile::link("/dev/zero", path("zero.par")));
+    QVERIFY(QDir(dir->path()).mkdir("folder.par"));
+    field("CQ")->setText("5");
+    field("Spin")->setText("4.5");
+    const QStringList before = texts();
+    const QList<bool> visible = overtoneVisibility();
+
+    const FifoRelease release(fifo);
+    read(path(name));
+    QVERIFY2(!release.released(), "the reader waited for a writer");
+    QCOMPARE(messages, QStringList{"The parameter file " + path(name) + " " + says});
+    QCOMPARE(texts(), before);
+    QCOMPARE(overtoneVisibility(), visible);
+    QCOMPARE(window->myFilename, path(name));
 }
 
 void TestMainWindow::namesOfAnyLengthAndScript()

@@ -5,6 +5,7 @@
 #include "file_dialogs.h"
 #include "mainwindow.h"
 #include "messages.h"
+#include "special_files.h"
 
 #include "ui_mainwindow.h"
 
@@ -25,6 +26,8 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -99,6 +102,8 @@ private slots:
     void importPlacesPointZeroAtOffset();
     void failedImportLeavesTheLoadedSpectrum_data();
     void failedImportLeavesTheLoadedSpectrum();
+    void importRefusesWhatItCannotReadOrHold_data();
+    void importRefusesWhatItCannotReadOrHold();
     void exportedSpectrumImportsOntoTheCalculatedCurve();
     void exportTakesTheCurrentResultSet();
     void exportDescribesTheSpectrumItHolds_data();
@@ -325,6 +330,64 @@ void TestMainWindow::failedImportLeavesTheLoadedSpectrum()
     QVERIFY(messages.isEmpty());
     QVERIFY(w.myFilename.isEmpty());
     QVERIFY(snapshot() == loaded);
+}
+
+void TestMainWindow::importRefusesWhatItCannotReadOrHold_data()
+{
+    QTest::addColumn<QString>("procs");  // file, folder, fifo
+    QTest::addColumn<QString>("oneR");   // file, zero (a link to /dev/zero)
+    QTest::addColumn<double>("available");  // bytes; NaN: finding out runs out of memory
+    QTest::addColumn<QString>("says");   // @: the folder of the files
+    QTest::newRow("procs a folder") << "folder" << "file" << 1e12
+                                    << "The procs file could not be read: @/procs is a folder.";
+    QTest::newRow("procs a FIFO") << "fifo" << "file" << 1e12
+                                  << "The procs file could not be read: @/procs is a FIFO (named pipe).";
+    QTest::newRow("1r a link to /dev/zero") << "file" << "zero" << 1e12
+                                            << "The 1r file could not be read: @/1r is a character device.";
+    // Four points of 4 bytes, each held as its value, its shift and a point
+    // of the curve: 144 bytes.
+    QTest::newRow("too little memory") << "file" << "file" << 143.0
+                                       << "The spectrum @/1r has SI = 4 points; reading and drawing them needs 144 "
+                                          "bytes of memory, more than the 143 bytes available now.";
+    QTest::newRow("memory runs out") << "file" << "file" << std::nan("")
+                                     << "There was not enough memory to finish this command; the spectra and the "
+                                        "plot are as they were before it.";
+}
+
+void TestMainWindow::importRefusesWhatItCannotReadOrHold()
+{
+    QFETCH(QString, procs);
+    QFETCH(QString, oneR);
+    QFETCH(double, available);
+    QFETCH(QString, says);
+    MainWindow& w = *window;
+    const QString dir = scratch->path() + "/kinds ä/pdata/1";
+    QVERIFY(QDir().mkpath(dir));
+    const QString fixtureDir = QFileInfo(fixture("four-points")).path();
+    const std::filesystem::path fifo = QFile::encodeName(dir + "/procs").toStdString();
+    if (procs == "file") write(dir + "/procs", bytesOf(fixtureDir + "/procs"));
+    if (procs == "folder") QVERIFY(QDir(dir).mkdir("procs"));
+    if (procs == "fifo") QVERIFY(makeFifo(fifo));
+    if (oneR == "file") write(dir + "/1r", bytesOf(fixtureDir + "/1r"));
+    if (oneR == "zero") QVERIFY(QFile::link("/dev/zero", dir + "/1r"));
+
+    open(fixture("four-points-float64"));
+    field("Width")->setText("1234");
+    const Snapshot loaded = snapshot();
+    QVERIFY(messages.isEmpty());
+    w.availableMemory = [available]() -> double {
+        if (std::isnan(available)) throw std::bad_alloc();
+        return available;
+    };
+    {
+        std::optional<FifoRelease> release;
+        if (procs == "fifo") release.emplace(fifo);
+        open(dir + "/1r");
+        QVERIFY2(!release || !release->released(), "the import waited for a writer");
+    }
+    QCOMPARE(messages, QStringList{QString(says).replace("@", dir)});
+    QVERIFY(snapshot() == loaded);
+    QCOMPARE(w.myFilename, dir + "/1r");
 }
 
 void TestMainWindow::exportedSpectrumImportsOntoTheCalculatedCurve()

@@ -1,6 +1,7 @@
 #include "parameter_file.h"
 #include "float_bits.h"
 #include "scratch_files.h"
+#include "special_files.h"
 
 #include <gtest/gtest.h>
 
@@ -211,6 +212,46 @@ TEST(ParameterFile, FilesAreWrittenWholeAndReadBack)
     EXPECT_FALSE(shortFile.ok());
     EXPECT_NE(shortFile.error.find("short.txt is not a TAMRIS parameter file: it holds 3 numbers"), std::string::npos)
         << shortFile.error;
+}
+
+// Nothing but a regular file is opened, so nothing blocks or floods the
+// reader, and a file larger than any parameter file is not read whole.
+TEST(ParameterFile, OnlyARegularFileOfBoundedSizeIsRead)
+{
+    const ScratchDir dir("tamris-parameter-kinds");
+    const fs::path fifo = dir.path() / "fifo.par";
+    ASSERT_TRUE(makeFifo(fifo));
+    fs::create_symlink("/dev/zero", dir.path() / "zero.par");
+    fs::create_directory(dir.path() / "folder.par");
+    put(dir.path() / "large.par", kDefaultLine + std::string((1u << 20) + 1 - kDefaultLine.size(), ' '));
+    put(dir.path() / "largest.par", kDefaultLine + std::string((1u << 20) - kDefaultLine.size(), ' '));
+
+    const struct {
+        const char* name;
+        const char* says; // nullptr: read
+    } cases[] = {
+        {"fifo.par", " could not be read: it is a FIFO (named pipe)."},
+        {"zero.par", " could not be read: it is a character device."},
+        {"folder.par", " could not be read: it is a folder."},
+        {"absent.par", " could not be found."},
+        {"large.par", " could not be read: it holds 1048577 bytes, and a parameter file (one line of 70 numbers) "
+                      "is never larger than 1 MiB."},
+        {"largest.par", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path path = dir.path() / c.name;
+        const FifoRelease release(fifo);
+        const Result<ParameterValues> r = readParameterFile(path);
+        EXPECT_FALSE(release.released()) << "the reader waited for a writer";
+        if (!c.says) {
+            ASSERT_TRUE(r.ok()) << r.error;
+            EXPECT_EQ(*r.value, defaultForm());
+            continue;
+        }
+        EXPECT_FALSE(r.ok());
+        EXPECT_EQ(r.error, "The parameter file " + path.string() + c.says);
+    }
 }
 
 // Cut, extended and byte-flipped copies of a good file: each is read or

@@ -2,6 +2,7 @@
 // orders and data types, the files it refuses, and random damage.
 #include "processed_data.h"
 #include "scratch_files.h"
+#include "special_files.h"
 
 #include <gtest/gtest.h>
 
@@ -166,6 +167,87 @@ TEST(ProcessedData, BadFilesAreRefusedWithAMessageNamingTheFileOthersReadTheSame
         EXPECT_FALSE(r.value.has_value());
         EXPECT_NE(r.error.find(c.message), std::string::npos) << r.error;
         EXPECT_NE(r.error.find((dir / c.namedFile).string()), std::string::npos) << r.error;
+    }
+}
+
+// A FIFO would block the reader, a link to /dev/zero never end: each is
+// refused at once, saying what the path is; a missing file stays "not found".
+TEST(ProcessedData, OnlyRegularFilesAreRead)
+{
+    const ScratchDir scratch("tamris-procs-kinds");
+    const fs::path dir = scratch.path() / "pdata" / "1";
+    const fs::path fifo = scratch.path() / "fifo";
+    ASSERT_TRUE(makeFifo(fifo));
+    const std::string procs = contents(kFixtures / "four-points" / "procs");
+    const std::string oneR = contents(kFixtures / "four-points" / "1r");
+
+    enum Kind { Regular, Fifo, Zero, Folder, Missing };
+    const struct {
+        const char* name;
+        Kind procs, oneR;
+        std::string message; // after the path of the file named
+        const char* namedFile;
+    } cases[] = {
+        {"procs a FIFO", Fifo, Regular, "The procs file could not be read: @ is a FIFO (named pipe).", "procs"},
+        {"procs a folder", Folder, Regular, "The procs file could not be read: @ is a folder.", "procs"},
+        {"procs a link to /dev/zero", Zero, Regular, "The procs file could not be read: @ is a character device.",
+         "procs"},
+        {"1r a FIFO", Regular, Fifo, "The 1r file could not be read: @ is a FIFO (named pipe).", "1r"},
+        {"1r a link to /dev/zero", Regular, Zero, "The 1r file could not be read: @ is a character device.", "1r"},
+        {"1r a folder", Regular, Folder, "The 1r file could not be read: @ is a folder.", "1r"},
+        {"1r missing", Regular, Missing, "The 1r file could not be found: @", "1r"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(scratch.path() / "pdata");
+        fs::create_directories(dir);
+        auto make = [&](Kind kind, const fs::path& path, const std::string& bytes) {
+            switch (kind) {
+            case Regular: put(path, bytes); break;
+            case Fifo: fs::create_symlink(fifo, path); break;
+            case Zero: fs::create_symlink("/dev/zero", path); break;
+            case Folder: fs::create_directory(path); break;
+            case Missing: break;
+            }
+        };
+        make(c.procs, dir / "procs", procs);
+        make(c.oneR, dir / "1r", oneR);
+        const FifoRelease release(fifo);
+        const Result<ProcessedSpectrum> r = readProcessedSpectrum(dir / "1r");
+        EXPECT_FALSE(release.released()) << "the reader waited for a writer";
+        ASSERT_FALSE(r.ok());
+        std::string expected = c.message;
+        expected.replace(expected.find('@'), 1, (dir / c.namedFile).string());
+        EXPECT_EQ(r.error, expected);
+    }
+}
+
+// The points must fit the memory given, the reader's bytes and the caller's
+// together, before anything is allocated for them.
+TEST(ProcessedData, SIPointsMustFitTheMemoryGiven)
+{
+    const fs::path oneR = kFixtures / "four-points" / "1r";
+    const fs::path float64 = kFixtures / "four-points-float64" / "1r";
+    // Four points of 4 bytes in the file, 8 for the value and 8 for the shift,
+    // and 16 the caller keeps: 144 bytes; the 64-bit floats take 160.
+    expectFourPointFixture(readProcessedSpectrum(oneR, ImportMemory{16, 144}));
+    expectFourPointFixture(readProcessedSpectrum(float64, ImportMemory{16, 160}));
+    const struct {
+        fs::path file;
+        ImportMemory memory;
+        std::string says;
+    } refused[] = {
+        {oneR, {16, 143}, "needs 144 bytes of memory, more than the 143 bytes available now."},
+        {float64, {16, 159}, "needs 160 bytes of memory, more than the 159 bytes available now."},
+        {oneR, {0, 79}, "needs 80 bytes of memory, more than the 79 bytes available now."},
+        {oneR, {2.5e9, 9e9}, "needs 9.4 GB of memory, more than the 8.3 GB available now."},
+        {oneR, {0, std::nan("")}, "needs 80 bytes of memory, more than the 0 bytes available now."},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.says);
+        const Result<ProcessedSpectrum> r = readProcessedSpectrum(c.file, c.memory);
+        ASSERT_FALSE(r.ok());
+        EXPECT_EQ(r.error, "The spectrum " + c.file.string() + " has SI = 4 points; reading and drawing them " + c.says);
     }
 }
 

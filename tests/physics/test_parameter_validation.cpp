@@ -131,7 +131,6 @@ TEST(ReferenceFrequency, SourcesAndZeroReference)
         {"experimental reference off", {}, 2, 0, 0, 0, 3.5e8, 1e8, false, "100"},
         {"zero Larmor on the ppm axis", {{"Larmor", "0"}, {"Center", "250"}}, 0, 0, 0, 0, 0, 250e6, true, "0.1"},
         {"zero Larmor on the Hz axis", {{"Larmor", "0"}}, 0, 0, 1, 0, 0, 0, false, "0"},
-        {"typed reference of 0 replaces a good Larmor", {}, 1, 10000, 0, 0, 0, 1e8, true, "0.1"},
         {"zero centre leaves vI at 0", {{"Larmor", "0"}, {"Center", "0"}}, 0, 0, 0, 0, 0, 0, true, "0.1"},
     };
     for (const ReferenceCase& c : cases) {
@@ -235,21 +234,74 @@ TEST(ValidationTable, NaNAndInfinitiesInEveryRow)
             }
             EXPECT_TRUE(std::isfinite(run.lb) && std::isfinite(run.gb) && std::isfinite(run.width));
         }
-    // The reference, from an imported spectrum's frequency.
-    for (double v : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
-        FakeForm form;
-        CalculationModes modes;
-        modes.ref = 2;
-        modes.change = 10000;
-        modes.vII = v;
-        const RunValues run = prepareCalculation(kCalculateSpectrumTexts, modes, form);
-        EXPECT_EQ(form.messages, std::vector<std::string>{kZeroRef});
-        EXPECT_EQ(run.vI, 1e8);
-        modes.axe = 1; // no ppm axis: nothing to refer to
-        FakeForm hz;
-        prepareCalculation(kCalculateSpectrumTexts, modes, hz);
-        EXPECT_TRUE(hz.messages.empty());
-    }
+}
+
+// The typed or the experimental reference, when it cannot serve a ppm axis,
+// refuses the run before the form is read: one message, no field written, no
+// progress shown, the result as it was.  The Larmor field is not at fault and
+// keeps its value; on the Hz axis the run goes on without a word.
+TEST(ReferenceFrequency, TypedOrExperimentalReferenceThatCannotServeRefusesTheRun)
+{
+    const std::string fix = ", but chemical shifts need a reference frequency above 0 MHz; nothing was calculated.  "
+                            "Type another in \"Change Reference Frequency\", or go back to the Larmor frequency of the "
+                            "main site with \"Set as Larmor Frequency\" (both in Scale > Reference Frequency).";
+    const std::string typed = "The typed reference frequency is ";
+    const std::string experimental = "The reference frequency taken from the experimental spectrum is ";
+    const struct {
+        const char* name;
+        int ref;
+        double varia, vII;
+        std::string message; // empty: the run goes on
+    } cases[] = {
+        {"typed 0", 1, 0, 400e6, typed + "0 MHz" + fix},
+        {"typed -100", 1, -100, 400e6, typed + "-100 MHz" + fix},
+        {"typed -0.001", 1, -0.001, 400e6, typed + "-0.001 MHz" + fix},
+        {"typed NaN", 1, std::nan(""), 400e6, typed + "not a number" + fix},
+        {"typed infinite", 1, HUGE_VAL, 400e6, typed + "not a number" + fix},
+        {"experimental 0", 2, 400, 0, experimental + "0 MHz" + fix},
+        {"experimental negative", 2, 400, -5e6, experimental + "-5 MHz" + fix},
+        {"experimental NaN", 2, 400, std::nan(""), experimental + "not a number" + fix},
+        {"experimental -infinity", 2, 400, -HUGE_VAL, experimental + "not a number" + fix},
+        {"typed 400.5", 1, 400.5, 0, ""},
+        {"experimental 400 MHz", 2, 0, 400e6, ""},
+    };
+    for (const auto& c : cases)
+        for (int axe : {0, 1}) {
+            SCOPED_TRACE(std::string(c.name) + (axe == 1 ? ", Hz axis" : ", ppm axis"));
+            FakeForm form = lineForm();
+            form.fields["Skew"] = "-2"; // a bad value the refusal neither reports nor repairs
+            CalculationModes modes;
+            modes.ref = c.ref;
+            modes.change = 10000;
+            modes.varia = c.varia;
+            modes.vII = c.vII;
+            modes.axe = axe;
+            SpectrumResult r;
+            r.run.vI = 123;
+            const CalculationStatus status = calculateSpectrum(500, kCalculateSpectrumTexts, modes, form, r);
+            if (axe == 0 && !c.message.empty()) {
+                EXPECT_EQ(status, CalculationStatus::BadReference);
+                EXPECT_EQ(form.messages, std::vector<std::string>{c.message});
+                EXPECT_TRUE(form.writes.empty());
+                EXPECT_TRUE(form.events.empty());
+                EXPECT_EQ(r.run.vI, 123);
+                EXPECT_TRUE(r.yy.empty());
+                continue;
+            }
+            EXPECT_EQ(status, CalculationStatus::Done);
+            EXPECT_EQ(form.messages, std::vector<std::string>{kSkew});
+            EXPECT_EQ(form.fields["Larmor"], "100");
+            EXPECT_EQ(referenceRefusal(modes), "");
+        }
+
+    // Only while the typed or experimental reference is in force.
+    CalculationModes off;
+    off.ref = 1;
+    off.change = 1000;
+    EXPECT_EQ(referenceRefusal(off), "");
+    off.ref = 3;
+    off.change = 10000;
+    EXPECT_EQ(referenceRefusal(off), "");
 }
 
 } // namespace
