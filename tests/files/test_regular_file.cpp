@@ -1,6 +1,7 @@
 // The reader of the files a user names: regular files only, a bounded number
 // of bytes, and what anything else is, said at once.
 #include "regular_file.h"
+#include "child_process.h"
 #include "scratch_files.h"
 #include "special_files.h"
 
@@ -73,12 +74,13 @@ TEST(RegularFile, AnythingElseIsRefusedAtOnceWithWhatItIs)
 
 TEST(RegularFile, AFileWithoutReadPermissionSaysSo)
 {
-    if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
+    // Root reads every file: the reader runs as an ordinary user.
     const ScratchDir dir("tamris-unreadable");
     put(dir.path() / "secret", "x");
     fs::permissions(dir.path() / "secret", fs::perms::none);
-    const FileRead r = readRegularFile(dir.path() / "secret", 100);
-    EXPECT_FALSE(r.bytes);
-    EXPECT_FALSE(r.missing);
-    EXPECT_EQ(r.problem, "cannot be opened (Permission denied)");
+    const int code = runInChild({}, [&] {
+        const FileRead r = readRegularFile(dir.path() / "secret", 100);
+        return !r.bytes && !r.missing && r.problem == "cannot be opened (Permission denied)" ? 0 : 1;
+    });
+    EXPECT_EQ(code, 0);
 }
