@@ -167,9 +167,9 @@ bool mayReplace(const StagedFile& s)
     return ::faccessat(s.folder, s.name.c_str(), W_OK, AT_EACCESS) == 0;
 }
 
-// The new file takes over the owner and the group of the old one and, last,
-// its permission bits (a write or a change of owner clears the set-user and
-// set-group bits).  Only root may give a file to another user: an ordinary
+// The new file takes over the owner and the group of the old one and, after
+// its bytes, its permission bits (a write or a change of owner clears the
+// set-user and set-group bits).  Only root may give a file to another user: an ordinary
 // user's save of another user's file would take it over, and is refused.  A
 // group the user may not give loses its rights rather than handing them to
 // the user's own group.  False with `why` set.
@@ -189,10 +189,10 @@ bool takeOverAttributes(const StagedFile& s, int fd, std::string& why)
     } else if (now.st_gid != s.old.st_gid && ::fchown(fd, static_cast<uid_t>(-1), s.old.st_gid) != 0) {
         mode &= ~mode_t{02070};
     }
-    if (::fchmod(fd, mode) != 0) {
-        why = std::strerror(errno);
-        return false;
-    }
+    // A file system that keeps no permission bits of its own (FAT, many
+    // network shares) may refuse the change: the file then stays as private
+    // as it was made.
+    if ((now.st_mode & 07777) != mode) ::fchmod(fd, mode);
     return true;
 }
 
