@@ -33,9 +33,8 @@
 
 // A user id that no real account holds, so that a per-user limit counts
 // this test's processes alone: one per test process, as tests run in
-// parallel.
-// Fixed at the first call, so that a forked child drops to the user its
-// parent gave the files to.
+// parallel.  Fixed at the first call, so that a forked child drops to the
+// user its parent gave the files to.
 inline uid_t ordinaryUserId()
 {
     static const uid_t id = [] {
