@@ -5,6 +5,14 @@
 // disk are they renamed over their targets.  A reader sees the old files or
 // the new ones, never half of one; a failure leaves the old ones as they were
 // and no temporary file behind.
+//
+// A save does what a plain write of the file would do to it, and no more: a
+// symbolic link is followed to the file it names, which is replaced in its own
+// folder while the link stays; the new file keeps the owner, group and
+// permission bits of the one it replaces; a file its user may not write is
+// refused and left alone.  The old file is kept, until every new one is in
+// place, by swapping names with its replacement or, where the file system
+// cannot swap, by moving it aside first.
 
 #include "file_status.h"
 
@@ -19,7 +27,21 @@ struct FileToWrite {
 };
 
 // The files in order; their folders must exist.  The message of a failure
-// names the file and the reason.
+// names the file and the reason, and where an old file that could not be put
+// back is kept.
 Status writeFilesAtomically(const std::vector<FileToWrite>& files);
 
 Status writeFileAtomically(const std::filesystem::path& path, std::string_view bytes);
+
+// Called first in main(): a write past the file-size limit (RLIMIT_FSIZE) then
+// fails with "File too large", which a save reports and takes back, instead of
+// the signal ending the program in the middle of the save.
+void ignoreFileSizeSignal();
+
+// For tests: steps that some file systems or failing disks refuse, made to
+// fail on any file system so that the way taken then can be tested.
+struct WriteFaults {
+    bool noExchange = false;   // names cannot be swapped (FAT, exFAT, many network shares)
+    bool noRestore = false;    // putting an old file back fails
+};
+void setWriteFaults(const WriteFaults& faults);

@@ -1,10 +1,18 @@
 #include "atomic_write.h"
 #include "scratch_files.h"
+#include "save_checks.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <filesystem>
+#include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -64,4 +72,271 @@ TEST(AtomicWrite, ATargetWhosePathJustFitsIsWritten)
     ASSERT_TRUE(s.ok()) << s.error;
     EXPECT_EQ(contents(file), "long");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+}
+
+namespace {
+
+bool asRoot()
+{
+    return ::geteuid() == 0;
+}
+
+mode_t currentUmask()
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}
+
+} // namespace
+
+TEST(AtomicWrite, TheNewFileKeepsTheOwnerGroupAndPermissionBitsOfTheOldOne)
+{
+    // What a user's save does to the user's own files: root could do more.
+    const ScratchDir scratch("tamris-atomic-modes");
+    const fs::path& dir = scratch.path();
+    const mode_t modes[] = {0600, 0640, 0604, 0666, 0700, 0200, 04755, 02750};
+    auto nameOf = [](mode_t mode) {
+        char name[16];
+        std::snprintf(name, sizeof name, "mode %04o", static_cast<unsigned>(mode));
+        return std::string(name);
+    };
+    for (mode_t mode : modes) put(dir / nameOf(mode), "old");
+    put(dir / "foreign group", "old");
+    giveToChildUser(dir);
+    const FileMark ownFile = markOf(dir / "foreign group");
+    // After the change of owner, which clears the set-id bits.
+    for (mode_t mode : modes) ASSERT_EQ(::chmod((dir / nameOf(mode)).c_str(), mode), 0);
+    // A group the user is not in cannot be given to the new file: its rights
+    // are dropped, not handed to the user's own group.  Only root makes one.
+    if (asRoot()) {
+        ASSERT_EQ(::chown((dir / "foreign group").c_str(), ordinaryUserId(), otherUserId()), 0);
+    }
+    ASSERT_EQ(::chmod((dir / "foreign group").c_str(), 0664), 0);
+
+    const ChildWrite w = writeInChild({}, [&] {
+        ::umask(022);
+        std::vector<FileToWrite> set;
+        for (mode_t mode : modes) set.push_back({dir / nameOf(mode), "new"});
+        set.push_back({dir / "foreign group", "new"});
+        set.push_back({dir / "created", "new"});
+        return writeFilesAtomically(set);
+    });
+    ASSERT_EQ(w.code, 0) << w.message;
+    for (mode_t mode : modes) {
+        SCOPED_TRACE(nameOf(mode));
+        EXPECT_EQ(markOf(dir / nameOf(mode)), (FileMark{mode, ownFile.owner, ownFile.group}));
+        // Readable to a test that does not run as root.
+        fs::permissions(dir / nameOf(mode), fs::perms::owner_read, fs::perm_options::add);
+        EXPECT_EQ(contents(dir / nameOf(mode)), "new");
+    }
+    const FileMark foreign = markOf(dir / "foreign group");
+    if (asRoot()) {
+        EXPECT_EQ(foreign, (FileMark{0604, ordinaryUserId(), ordinaryGroupId()}));
+    } else {
+        EXPECT_EQ(foreign, (FileMark{0664, ownFile.owner, ownFile.group}));
+    }
+    // A new file is made as any new file of the user.
+    EXPECT_EQ(markOf(dir / "created"), (FileMark{0644, ownFile.owner, ownFile.group}));
+    EXPECT_EQ(treeContents(dir).size(), std::size(modes) + 2);
+}
+
+TEST(AtomicWrite, AFileTheUserMayNotWriteIsRefusedAndLeftAsItWas)
+{
+    struct Case {
+        const char* what;
+        mode_t mode;
+        bool foreign;       // owned by another user
+        bool throughLink;   // saved through a symbolic link to it
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"read-only", 0444, false, false, "Permission denied"},
+        {"read-only, behind a link", 0444, false, true, "Permission denied"},
+        {"another user's", 0644, true, false, "Permission denied"},
+        {"another user's, open to all", 0666, true, false, "it belongs to another user"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.foreign && !asRoot()) {
+            std::fprintf(stderr, "  (%s: another user's file needs the tests to run as root)\n", c.what);
+            continue;
+        }
+        const ScratchDir scratch("tamris-atomic-refused");
+        const fs::path& dir = scratch.path();
+        put(dir / "free", "old free");
+        put(dir / "target", "old target");
+        if (c.throughLink) fs::create_symlink("target", dir / "link");
+        giveToChildUser(dir);
+        if (c.foreign) {
+            ASSERT_EQ(::chown((dir / "target").c_str(), otherUserId(), otherUserId()), 0);
+        }
+        ASSERT_EQ(::chmod((dir / "target").c_str(), c.mode), 0);
+        const auto before = treeWithLinks(dir);
+        const FileMark mark = markOf(dir / "target");
+
+        const fs::path named = dir / (c.throughLink ? "link" : "target");
+        // With a file the user may write before it: the set is refused whole.
+        const ChildWrite w =
+            writeInChild({}, [&] { return writeFilesAtomically({{dir / "free", "new"}, {named, "new"}}); });
+        EXPECT_EQ(w.code, 1);
+        EXPECT_EQ(w.message, "The file " + named.string() + " could not be written: " + c.reason + ".");
+        EXPECT_EQ(treeWithLinks(dir), before);
+        EXPECT_EQ(markOf(dir / "target"), mark);
+    }
+}
+
+TEST(AtomicWrite, RootKeepsTheOwnerOfAnotherUsersFile)
+{
+    // As a plain write would: root may write any file, and it stays its owner's.
+    if (!asRoot()) GTEST_SKIP() << "another user's file needs the tests to run as root";
+    const ScratchDir scratch("tamris-atomic-root");
+    const fs::path& dir = scratch.path();
+    const mode_t modes[] = {0666, 0444, 0640};
+    std::vector<FileToWrite> set;
+    for (mode_t mode : modes) {
+        const fs::path file = dir / std::to_string(mode);
+        put(file, "old");
+        ASSERT_EQ(::chown(file.c_str(), otherUserId(), otherUserId() + 1), 0);
+        ASSERT_EQ(::chmod(file.c_str(), mode), 0);
+        set.push_back({file, "new"});
+    }
+    const Status s = writeFilesAtomically(set);
+    ASSERT_TRUE(s.ok()) << s.error;
+    for (std::size_t i = 0; i < set.size(); ++i) {
+        EXPECT_EQ(contents(set[i].path), "new");
+        EXPECT_EQ(markOf(set[i].path), (FileMark{modes[i], otherUserId(), otherUserId() + 1}));
+    }
+    EXPECT_EQ(treeContents(dir).size(), std::size(modes));
+}
+
+TEST(AtomicWrite, AFolderThatMayBeWrittenButNotListedIsWrittenLikeAnyOther)
+{
+    const ScratchDir scratch("tamris-atomic-0300");
+    const fs::path drop = scratch.path() / "drop";
+    fs::create_directory(drop);
+    put(drop / "kept", "old");
+    fs::create_directory(drop / "in the way");
+    giveToChildUser(scratch.path());
+    ASSERT_EQ(::chmod((drop / "kept").c_str(), 0640), 0);
+    ASSERT_EQ(::chmod(drop.c_str(), 0300), 0);
+
+    // A new file and a replaced one; then a set that fails at its second file
+    // after the first was staged, which must be taken back.
+    const ChildWrite w = writeInChild({}, [&] {
+        const Status first = writeFilesAtomically({{drop / "kept", "new"}, {drop / "created", "new"}});
+        if (!first.ok()) return first;
+        return writeFilesAtomically({{drop / "kept", "newer"}, {drop / "in the way", "x"}});
+    });
+    ASSERT_EQ(::chmod(drop.c_str(), 0700), 0);
+    EXPECT_EQ(w.code, 1);
+    EXPECT_EQ(w.message, "The file " + (drop / "in the way").string() + " could not be written: Is a directory.");
+    const std::map<std::string, std::string> expected = {{"kept", "new"}, {"created", "new"}, {"in the way/", ""}};
+    EXPECT_EQ(treeContents(drop), expected);
+    EXPECT_EQ(markOf(drop / "kept").mode, 0640u);
+}
+
+TEST(AtomicWrite, ASymbolicLinkIsFollowedAndStays)
+{
+    const ScratchDir scratch("tamris-atomic-links");
+    const fs::path dir = scratch.path() / "here";
+    const fs::path other = scratch.path() / "other";
+    fs::create_directories(dir);
+    fs::create_directories(other);
+    struct Case {
+        const char* what;
+        std::vector<std::pair<fs::path, fs::path>> links;  // link, what it holds
+        fs::path file;                                      // the file written; empty: refused
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"relative, into another folder", {{dir / "relative", "../other/relative"}}, other / "relative", ""},
+        {"absolute", {{dir / "absolute", other / "absolute"}}, other / "absolute", ""},
+        {"a link to a link", {{dir / "chain", "../other/chain"}, {other / "chain", "chained"}}, other / "chained", ""},
+        {"to a file still to be made", {{dir / "dangling", "../other/made"}}, other / "made", ""},
+        {"in a loop", {{dir / "loop", "loop back"}, {dir / "loop back", "loop"}}, {},
+         "could not be created: Too many levels of symbolic links."},
+        {"to a folder", {{dir / "folder", "../other/"}}, {}, "could not be created: Is a directory."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& [link, target] : c.links) fs::create_symlink(target, link);
+        const bool existed = !c.file.empty() && c.file.filename() != "made";
+        if (existed) {
+            put(c.file, "old");
+            fs::permissions(c.file, fs::perms(0640));
+        }
+        const auto before = treeWithLinks(scratch.path());
+        const fs::path named = c.links.front().first;
+        const Status s = writeFileAtomically(named, "new");
+        // The links as they were, the file they lead to written, nothing else.
+        auto after = before;
+        if (c.file.empty()) {
+            EXPECT_EQ(s.error, "The file " + named.string() + " " + c.refusal);
+        } else {
+            ASSERT_TRUE(s.ok()) << s.error;
+            after[c.file.lexically_relative(scratch.path()).string()] = "new";
+            EXPECT_EQ(markOf(c.file).mode, existed ? 0640u : 0666u & ~currentUmask());
+        }
+        EXPECT_EQ(treeWithLinks(scratch.path()), after);
+    }
+}
+
+TEST(AtomicWrite, WhereNamesCannotBeSwappedTheOldFileIsMovedAsideAndPutBack)
+{
+    for (const bool swap : {true, false}) {
+        SCOPED_TRACE(swap ? "names swapped" : "old file moved aside");
+        const ScopedWriteFaults faults({!swap, false});
+        const ScratchDir scratch("tamris-atomic-aside");
+        const fs::path& dir = scratch.path();
+        put(dir / "a", "old a");
+        put(dir / "b", "old b");
+        fs::permissions(dir / "b", fs::perms(0600));
+        fs::create_directory(dir / "c");
+        fs::create_symlink("a", dir / "also a");
+        const auto before = treeWithLinks(dir);
+        // The last rename cannot succeed: the others are taken back, and a
+        // file written twice gets its first old version back.
+        const Status failed = writeFilesAtomically(
+            {{dir / "a", "new a"}, {dir / "b", "new b"}, {dir / "also a", "newer a"}, {dir / "c", "x"}});
+        EXPECT_EQ(failed.error, "The file " + (dir / "c").string() + " could not be written: Is a directory.");
+        EXPECT_EQ(treeWithLinks(dir), before);
+        EXPECT_EQ(markOf(dir / "b").mode, 0600u);
+        fs::remove(dir / "also a");
+
+        const Status written = writeFilesAtomically({{dir / "a", "new a"}, {dir / "b", "new b"}, {dir / "d", "d"}});
+        ASSERT_TRUE(written.ok()) << written.error;
+        const std::map<std::string, std::string> expected = {
+            {"a", "new a"}, {"b", "new b"}, {"c/", ""}, {"d", "d"}};
+        EXPECT_EQ(treeContents(dir), expected);
+        EXPECT_EQ(markOf(dir / "b").mode, 0600u);
+    }
+}
+
+TEST(AtomicWrite, AnOldFileThatCannotBePutBackIsKeptAndNamed)
+{
+    for (const bool swap : {true, false}) {
+        SCOPED_TRACE(swap ? "names swapped" : "old file moved aside");
+        const ScopedWriteFaults faults({!swap, true});
+        const ScratchDir scratch("tamris-atomic-restore");
+        const fs::path& dir = scratch.path();
+        put(dir / "a", "old a");
+        fs::create_directory(dir / "in the way");
+        const Status s = writeFilesAtomically({{dir / "a", "new a"}, {dir / "fresh", "f"}, {dir / "in the way", "x"}});
+        const std::string failed =
+            "The file " + (dir / "in the way").string() + " could not be written: Is a directory.";
+        const std::string kept = " The earlier " + (dir / "a").string() +
+                                 " could not be put back (Input/output error) and is kept as ";
+        ASSERT_EQ(s.error.substr(0, failed.size() + kept.size()), failed + kept) << s.error;
+        const std::string backup = s.error.substr(failed.size() + kept.size());
+        ASSERT_FALSE(backup.empty());
+        const fs::path backupPath = backup.substr(0, backup.size() - 1);
+        EXPECT_EQ(backup.back(), '.');
+        EXPECT_EQ(backupPath.parent_path(), dir);
+        // The old bytes under the name the message gives, the new ones in
+        // place of them; the new file that had no earlier version is gone.
+        const std::map<std::string, std::string> expected = {
+            {"a", "new a"}, {backupPath.filename().string(), "old a"}, {"in the way/", ""}};
+        EXPECT_EQ(treeContents(dir), expected);
+    }
 }

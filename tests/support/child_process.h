@@ -33,11 +33,16 @@
 
 // A user id that no real account holds, so that a per-user limit counts
 // this test's processes alone: one per test process, as tests run in
-// parallel.
+// parallel.  Fixed at the first call, so that a forked child drops to the
+// user its parent gave the files to.
 inline uid_t ordinaryUserId()
 {
-    if (const char* inherited = std::getenv("TAMRIS_TEST_CHILD_UID")) return static_cast<uid_t>(std::atoi(inherited));
-    return static_cast<uid_t>(40000 + ::getpid() % 20000);
+    static const uid_t id = [] {
+        if (const char* inherited = std::getenv("TAMRIS_TEST_CHILD_UID"))
+            return static_cast<uid_t>(std::atoi(inherited));
+        return static_cast<uid_t>(40000 + ::getpid() % 20000);
+    }();
+    return id;
 }
 inline gid_t ordinaryGroupId()
 {
@@ -102,6 +107,7 @@ constexpr int kChildSetupFailed = 125;
 
 inline int runInChild(const ChildSetup& setup, const std::function<int()>& body)
 {
+    ordinaryUserId();  // fixed here, before the child could fix another
     std::fflush(nullptr);
     const pid_t pid = ::fork();
     if (pid < 0) return -1;

@@ -1,0 +1,222 @@
+// Saves of a spectrum tree and of a parameter file where they used to lose,
+// expose or half-write what was there: a rename that fails once others have
+// happened, symbolic links, a file-size limit, a folder that may not be listed.
+#include "atomic_write.h"
+#include "parameter_file.h"
+#include "processed_data.h"
+#include "processed_tree.h"
+#include "save_checks.h"
+#include "scratch_files.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A spin-1 spectrum: a falling ramp from `first`.
+ProcessedTreeInput spectrum(int NP, std::int32_t first)
+{
+    ProcessedTreeInput in;
+    for (int i = 0; i < NP; ++i) in.points.push_back(first - 37 * i);
+    in.nucleus = exportNucleusFor(1.0f);
+    in.BF = 100;
+    in.SFO1 = 100;
+    in.width = 400000;
+    in.offset = 2000;
+    in.owner = "tester@example";
+    return in;
+}
+
+ParameterValues parameters(double larmor)
+{
+    ParameterValues v{};
+    v.fill(1.5);
+    v[0] = larmor;
+    v[5] = 40;
+    return v;
+}
+
+const char* swapText(bool swap)
+{
+    return swap ? "names swapped" : "no swap, old files moved aside";
+}
+
+} // namespace
+
+TEST(SaveSafety, AReExportWhoseLastRenameFailsLeavesTheEarlierTree)
+{
+    for (const bool swap : {true, false}) {
+        SCOPED_TRACE(swapText(swap));
+        const ScopedWriteFaults faults({!swap, false});
+        const ScratchDir scratch("tamris-save-acqu");
+        const fs::path root = scratch.path() / "tree";
+        ASSERT_TRUE(writeProcessedTree(root, spectrum(500, 100000)).ok());
+        // acqu, the last file written, cannot be renamed over.
+        fs::remove(root / "1" / "acqu");
+        fs::create_directory(root / "1" / "acqu");
+        put(root / "1" / "acqu" / "note", "a folder in the way");
+        const auto earlier = treeWithLinks(scratch.path());
+
+        const Status s = writeProcessedTree(root, spectrum(2000, 70000));
+        EXPECT_EQ(s.error, "The file " + (root / "1" / "acqu").string() + " could not be written: Is a directory.");
+        EXPECT_EQ(treeWithLinks(scratch.path()), earlier);
+
+        // Out of the way, the same export replaces the whole tree and leaves nothing else.
+        fs::remove_all(root / "1" / "acqu");
+        const ProcessedTreeInput later = spectrum(2000, 70000);
+        ASSERT_TRUE(writeProcessedTree(root, later).ok());
+        const auto written = treeWithLinks(root);
+        EXPECT_EQ(written.size(), 8u);
+        EXPECT_EQ(written.at("1/pdata/1/1r"), encodeOneR(later.points));
+        EXPECT_EQ(written.at("1/acqu"), written.at("1/acqus"));
+    }
+}
+
+TEST(SaveSafety, LinksInAnEarlierTreeAreFollowedAndStay)
+{
+    struct Case {
+        const char* what;
+        const char* acqu;  // what the link at 1/acqu holds
+        bool written;
+    };
+    const Case cases[] = {
+        {"acqu a link to acqus", "acqus", true},
+        {"acqu a link to a folder", "pdata", false},
+    };
+    for (const bool swap : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(swapText(swap)) + ", " + c.what);
+            const ScopedWriteFaults faults({!swap, false});
+            const ScratchDir scratch("tamris-save-links");
+            const fs::path root = scratch.path() / "tree";
+            ASSERT_TRUE(writeProcessedTree(root, spectrum(500, 100000)).ok());
+            // 1r kept outside the tree, acqu a link beside its target.
+            fs::create_directory(scratch.path() / "outside");
+            fs::rename(root / "1" / "pdata" / "1" / "1r", scratch.path() / "outside" / "kept 1r");
+            fs::create_symlink("../../../../outside/kept 1r", root / "1" / "pdata" / "1" / "1r");
+            fs::remove(root / "1" / "acqu");
+            fs::create_symlink(c.acqu, root / "1" / "acqu");
+            const auto earlier = treeWithLinks(scratch.path());
+
+            const ProcessedTreeInput later = spectrum(2000, 70000);
+            const Status s = writeProcessedTree(root, later);
+            auto expected = earlier;
+            if (c.written) {
+                ASSERT_TRUE(s.ok()) << s.error;
+                expected["outside/kept 1r"] = encodeOneR(later.points);
+                expected["tree/1/acqus"] = acqusText(later, (root / "1" / "acqus").string());
+                expected["tree/1/pdata/1/procs"] =
+                    procsText(later, (root / "1" / "pdata" / "1" / "procs").string(), true);
+                expected["tree/1/pdata/1/proc"] =
+                    procsText(later, (root / "1" / "pdata" / "1" / "proc").string(), false);
+                const Result<ProcessedSpectrum> back = readProcessedSpectrum(root / "1" / "pdata" / "1" / "1r");
+                ASSERT_TRUE(back.ok()) << back.error;
+                EXPECT_EQ(back.value->values.size(), 2000u);
+            } else {
+                EXPECT_EQ(s.error,
+                          "The file " + (root / "1" / "acqu").string() + " could not be written: Is a directory.");
+            }
+            EXPECT_EQ(treeWithLinks(scratch.path()), expected);
+        }
+    }
+}
+
+TEST(SaveSafety, AParameterFileIsSavedThroughItsLink)
+{
+    const ScratchDir scratch("tamris-save-parameter-link");
+    const fs::path& dir = scratch.path();
+    fs::create_directory(dir / "saved");
+    put(dir / "saved" / "params.txt", formatParameterLine(parameters(100)));
+    fs::permissions(dir / "saved" / "params.txt", fs::perms(0600));
+    fs::create_symlink("saved/params.txt", dir / "params");
+    fs::create_symlink(dir / "saved" / "new.txt", dir / "new params");
+    const auto earlier = treeWithLinks(dir);
+
+    ASSERT_TRUE(writeParameterFile(dir / "params", parameters(200)).ok());
+    ASSERT_TRUE(writeParameterFile(dir / "new params", parameters(300)).ok());
+    auto expected = earlier;
+    expected["saved/params.txt"] = formatParameterLine(parameters(200));
+    expected["saved/new.txt"] = formatParameterLine(parameters(300));
+    EXPECT_EQ(treeWithLinks(dir), expected);
+    EXPECT_EQ(markOf(dir / "saved" / "params.txt").mode, 0600u);
+    const Result<ParameterValues> back = readParameterFile(dir / "params");
+    ASSERT_TRUE(back.ok()) << back.error;
+    EXPECT_EQ(*back.value, parameters(200));
+}
+
+TEST(SaveSafety, UnderAFileSizeLimitASaveSaysSoAndLeavesNothing)
+{
+    // The program's own handling of the limit's signal, in a child under the limit.
+    struct Case {
+        const char* what;
+        fs::path file;  // the file that meets the limit, below the scratch folder
+        bool tree;
+        bool earlier;   // an earlier file stands there
+    };
+    const Case cases[] = {
+        {"a new tree", "tree/1/pdata/1/1r", true, false},
+        {"a new parameter file", "params", false, false},
+        {"an earlier parameter file", "params", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ScratchDir scratch("tamris-save-limit");
+        const fs::path& dir = scratch.path();
+        if (c.earlier) put(dir / c.file, formatParameterLine(parameters(100)));
+        giveToChildUser(dir);
+        const auto earlier = treeWithLinks(dir);
+        ChildSetup setup;
+        setup.limits = {{RLIMIT_FSIZE, 100}};
+        const ChildWrite w = writeInChild(setup, [&] {
+            ignoreFileSizeSignal();
+            return c.tree ? writeProcessedTree(dir / "tree", spectrum(500, 100000))
+                          : writeParameterFile(dir / c.file, parameters(200));
+        });
+        EXPECT_EQ(w.code, 1) << "128 + 25: the signal ended the save";
+        EXPECT_EQ(w.message, "The file " + (dir / c.file).string() + " could not be written: File too large.");
+        EXPECT_EQ(treeWithLinks(dir), earlier);
+    }
+}
+
+TEST(SaveSafety, SavesWorkInAFolderThatMayBeWrittenButNotListed)
+{
+    const ScratchDir scratch("tamris-save-0300");
+    const fs::path drop = scratch.path() / "drop";
+    fs::create_directory(drop);
+    giveToChildUser(scratch.path());
+    ASSERT_EQ(::chmod(drop.c_str(), 0300), 0);
+    const fs::path root = drop / "tree";
+    const std::vector<fs::path> treeFolders = {root, root / "1", root / "1" / "pdata", root / "1" / "pdata" / "1"};
+    const ProcessedTreeInput later = spectrum(2000, 70000);
+
+    // A parameter file made and replaced; a tree made, its folders closed to
+    // listing, and written again.
+    const ChildWrite w = writeInChild({}, [&] {
+        for (const double larmor : {100.0, 200.0}) {
+            const Status s = writeParameterFile(drop / "params", parameters(larmor));
+            if (!s.ok()) return s;
+        }
+        const Status first = writeProcessedTree(root, spectrum(500, 100000));
+        if (!first.ok()) return first;
+        for (const fs::path& folder : treeFolders) ::chmod(folder.c_str(), 0300);
+        return writeProcessedTree(root, later);
+    });
+    for (const fs::path& folder : {drop, root, root / "1", root / "1" / "pdata", root / "1" / "pdata" / "1"})
+        ::chmod(folder.c_str(), 0700);
+    ASSERT_EQ(w.code, 0) << w.message;
+    EXPECT_EQ(contents(drop / "params"), formatParameterLine(parameters(200)));
+    const auto tree = treeWithLinks(root);
+    EXPECT_EQ(tree.size(), 8u);
+    EXPECT_EQ(tree.at("1/pdata/1/1r"), encodeOneR(later.points));
+    EXPECT_EQ(treeWithLinks(drop).size(), 1u + tree.size() + 1u);
+}

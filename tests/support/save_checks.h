@@ -1,0 +1,97 @@
+#pragma once
+// For the save-safety tests: a write run in a child process (as an ordinary
+// user, under limits) whose message comes back to the test, the writer's
+// fault seam for the length of a scope, a file's owner, group and mode, and a
+// tree listed with its symbolic links as links.
+
+#include "atomic_write.h"
+#include "child_process.h"
+#include "scratch_files.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+struct ChildWrite {
+    int code = -1;        // 0: written, 1: refused with `message`; else how the child ended
+    std::string message;  // the write's message, empty on success
+};
+
+// The write in a child set up as asked; its message is sent back through a pipe.
+inline ChildWrite writeInChild(const ChildSetup& setup, const std::function<Status()>& write)
+{
+    int channel[2];
+    if (::pipe(channel) != 0) return {};
+    ChildWrite result;
+    result.code = runInChild(setup, [&] {
+        ::close(channel[0]);
+        const Status s = write();
+        std::string_view rest = s.error;
+        while (!rest.empty()) {
+            const ssize_t n = ::write(channel[1], rest.data(), rest.size());
+            if (n <= 0) break;
+            rest.remove_prefix(static_cast<std::size_t>(n));
+        }
+        return s.ok() ? 0 : 1;
+    });
+    ::close(channel[1]);
+    char buffer[4096];
+    ssize_t n;
+    while ((n = ::read(channel[0], buffer, sizeof buffer)) > 0) result.message.append(buffer, static_cast<std::size_t>(n));
+    ::close(channel[0]);
+    return result;
+}
+
+// The writer fails the chosen steps while this lives.
+class ScopedWriteFaults {
+public:
+    explicit ScopedWriteFaults(const WriteFaults& faults) { setWriteFaults(faults); }
+    ~ScopedWriteFaults() { setWriteFaults({}); }
+    ScopedWriteFaults(const ScopedWriteFaults&) = delete;
+    ScopedWriteFaults& operator=(const ScopedWriteFaults&) = delete;
+};
+
+struct FileMark {
+    mode_t mode = 0;  // permission bits, set-id bits included
+    uid_t owner = 0;
+    gid_t group = 0;
+    bool operator==(const FileMark& o) const { return mode == o.mode && owner == o.owner && group == o.group; }
+};
+
+inline FileMark markOf(const std::filesystem::path& path)
+{
+    struct stat st {};
+    ::stat(path.c_str(), &st);
+    return {static_cast<mode_t>(st.st_mode & 07777), st.st_uid, st.st_gid};
+}
+
+inline std::ostream& operator<<(std::ostream& out, const FileMark& m)
+{
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(m.mode));
+    return out << mode << " " << m.owner << ":" << m.group;
+}
+
+// Every entry below `root`: a folder as "name/", a symbolic link as "-> " and
+// what it holds (never followed), a file with its bytes.
+inline std::map<std::string, std::string> treeWithLinks(const std::filesystem::path& root)
+{
+    std::map<std::string, std::string> tree;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+        const std::string name = entry.path().lexically_relative(root).string();
+        if (entry.is_symlink())
+            tree[name] = "-> " + std::filesystem::read_symlink(entry.path()).string();
+        else if (entry.is_directory())
+            tree[name + "/"];
+        else
+            tree[name] = contents(entry.path());
+    }
+    return tree;
+}
