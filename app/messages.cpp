@@ -39,7 +39,7 @@ QString boxText(const QString& text)
 void fitToText(QErrorMessage& box, const QString& html)
 {
     QTextEdit* edit = box.findChild<QTextEdit*>();
-    if (!edit) return;
+    if (!edit || !box.screen()) return;
     const QRect screen = box.screen()->availableGeometry();
     const int frame = 2 * edit->frameWidth();
     const int width = std::min(QFontMetrics(edit->font()).averageCharWidth() * kLineCharacters +

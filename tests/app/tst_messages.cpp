@@ -92,23 +92,12 @@ void TestMessages::defaultIsAModalErrorMessage()
     for (const QString& text : {plain, plain, QStringLiteral("Looked in:\nsites & spins\n<home>")}) {
         QString shown;
         bool parentless = false;
-        QTimer::singleShot(0, [&] {
-            auto* box = qobject_cast<QErrorMessage*>(QApplication::activeModalWidget());
-            if (!box) return;
-            parentless = box->parentWidget() == nullptr;
-            shown = box->findChild<QTextEdit*>()->toPlainText();
-            box->accept();
+        inspectBox(text, [&](QErrorMessage& box) {
+            parentless = box.parentWidget() == nullptr;
+            shown = box.findChild<QTextEdit*>()->toPlainText();
         });
-        QTimer watchdog;
-        watchdog.setSingleShot(true);
-        QObject::connect(&watchdog, &QTimer::timeout, [] {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (qobject_cast<QErrorMessage*>(w)) w->close();
-        });
-        watchdog.start(5000);
-        showErrorMessage(text);
         QCOMPARE(shown, text);
-        QVERIFY2(parentless, "no modal QErrorMessage came up");
+        QVERIFY(parentless);
     }
 }
 
