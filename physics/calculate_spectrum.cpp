@@ -119,7 +119,7 @@ CalculationStatus calculateSpectrum(int NP, const CalculationTexts& texts, const
                                     CalculationForm& form, SpectrumResult& result)
 {
     // The reference does not come from the form: refused before the form
-    // shows, ties or repairs anything.
+    // shows, ties or repairs anything (the window is only read).
     if (const std::string refusal = referenceRefusal(modes, NP, form); !refusal.empty()) {
         form.showMessage(refusal);
         return CalculationStatus::BadReference;

@@ -7,9 +7,10 @@
 
 // True when vI (Hz) is finite and above 0 and the shifts of the NP points of
 // the window (centre middle and width in Hz; each point at the centre of its
-// bin), held in single precision as the plot and the export hold them, are
-// finite and not all one value.  A reference far above the window puts every
-// point at -1000000 ppm; one far below it gives shifts no float can hold.
+// bin), in single precision, the precision in which an exported axis is read
+// back, are finite and not all one value.  A reference far above the window
+// puts every point at -1000000 ppm; one far below it gives shifts no float
+// can hold.
 bool usableShiftAxis(double vI, float middle, float width, int NP);
 
 // A reference frequency in Hz as the refusals name it: "100 MHz", or "not a
