@@ -118,9 +118,9 @@ void TestMessages::linesBreakBetweenWordsAndNeedNoScrollBar_data()
         << QString();
     QTest::newRow("named pipe") << "The parameter file " + kLongPath + " could not be read: it is a FIFO (named pipe)."
                                 << kLongPath;
-    QTest::newRow("short path") << QStringLiteral("The parameter file /tmp/scratch/parameters.par could not be read: it "
+    QTest::newRow("short path") << QStringLiteral("The parameter file /home/someone/parameters.par could not be read: it "
                                                   "is a FIFO (named pipe).")
-                                << QStringLiteral("/tmp/scratch/parameters.par");
+                                << QStringLiteral("/home/someone/parameters.par");
     QTest::newRow("not found") << "The procs file of the spectrum " + kLongPath + " could not be found." << kLongPath;
 }
 
