@@ -2,18 +2,18 @@
 // from the stored result set without calculating.
 #include "mainwindow.h"
 
-#include "ui_mainwindow.h"
-
 #include "messages.h"
-
-#include <QLineEdit>
+#include "shift_axis.h"
 
 void MainWindow::on_actionChemical_Shifts_triggered()
 {
-    // Only the Larmor field as reference source can leave the ppm axis
-    // without a reference.
-    if (ui->Larmor->text().toFloat() == 0.0f && ref != 1 && ref != 2) {
-        showErrorMessage(tr("Chemical shifts cannot be calculated if the reference frequency is zero."));
+    // The ppm axis drawn is the one the current set was calculated with,
+    // whatever the form holds now.  Before any calculation the set holds
+    // zeros and is drawn as such.
+    const SpectrumRun& run = large == 1 ? largeSpectrumRun : spectrumRun;
+    if (run.points != 0 && !usableShiftAxis(run.vI, static_cast<float>(run.middle), static_cast<float>(run.width),
+                                            run.points)) {
+        showErrorMessage(QString::fromStdString(storedReferenceRefusal(run.vI)));
         return;
     }
     runCommand([this] { redrawInAxisUnit(0); });

@@ -6,6 +6,7 @@
 #include "calculate_spectrum.h"
 #include "coilangle.h"
 #include "dialog.h"
+#include "field_text.h"
 #include "messages.h"
 #include "scalecalc.h"
 
@@ -31,7 +32,7 @@ public:
     }
     void writeText(const std::string& field, const std::string& text) override
     {
-        if (QLineEdit* edit = find(field)) edit->setText(QString::fromStdString(text));
+        if (QLineEdit* edit = find(field)) setFieldText(edit, QString::fromStdString(text));
     }
     void showMessage(const std::string& text) override { showErrorMessage(QString::fromStdString(text)); }
     void showProgress() override { bar_->show(); }

@@ -4,6 +4,7 @@
 
 #include "ui_mainwindow.h"
 
+#include "field_text.h"
 #include "file_dialogs.h"
 #include "file_paths.h"
 #include "messages.h"
@@ -49,9 +50,9 @@ void MainWindow::on_actionOpen_triggered()
 
         drawExperimentalCurve(ExperimentalMode::Shown, points);
         refreshPlot(points.first().x(), points.last().x(), 0.2);
-        ui->Center->setText(formatF(expmid / 1e6));
-        ui->Width->setText(formatF(expwidth));
-        ui->Larmor->setText(formatF(s.records.SF));
+        setFieldText(ui->Center, formatF(expmid / 1e6));
+        setFieldText(ui->Width, formatF(expwidth));
+        setFieldText(ui->Larmor, formatF(s.records.SF));
     });
 }
 

@@ -10,6 +10,7 @@
 #include "coilangle.h"
 #include "dialog.h"
 #include "dialognumber.h"
+#include "field_text.h"
 #include "form_fields.h"
 #include "messages.h"
 #include "numberformat.h"
@@ -130,7 +131,7 @@ void MainWindow::on_actionSet_to_Experimental_Frequency_triggered()
 
 void MainWindow::on_actionSet_as_Larmor_Frequency_2_triggered()
 {
-    ui->Center->setText(formatFloat(ui->Larmor->text().toFloat()));
+    setFieldText(ui->Center, formatFloat(ui->Larmor->text().toFloat()));
 }
 
 void MainWindow::setOvertoneCentre(const QAction* action)
@@ -140,7 +141,7 @@ void MainWindow::setOvertoneCentre(const QAction* action)
         const double larmor = ui->Larmor->text().toFloat();
         // The field holds a float: the product is written so that it reads
         // back as the float nearest it.
-        ui->Center->setText(formatFloat(row.multiplier * larmor));
+        setFieldText(ui->Center, formatFloat(row.multiplier * larmor));
         // The centre stays set: the warning only tells that no such
         // transition exists for this spin.
         if (row.checksSpin && row.spinThreshold > ui->Spin->text().toFloat())
@@ -160,15 +161,15 @@ void MainWindow::on_actionEighth_OT_triggered() { setOvertoneCentre(ui->actionEi
 
 void MainWindow::on_actionSet_to_Experimental_Center_Frequency_triggered()
 {
-    ui->Center->setText(formatF(expmid / 1e6));
+    setFieldText(ui->Center, formatF(expmid / 1e6));
 }
 
 void MainWindow::on_actionUse_Experimental_Spectral_Width_triggered()
 {
     const QString centre = formatF(expmid / 1e6);
     const QString width = formatF(expwidth);
-    ui->Center->setText(centre);
-    ui->Width->setText(width);
+    setFieldText(ui->Center, centre);
+    setFieldText(ui->Width, width);
 }
 
 // Isotope-pair ties.  The calculation derives the tied site from the site
@@ -183,7 +184,7 @@ void MainWindow::tieSites(const QAction* action)
         for (int k = 0; k < 5; ++k)
             if (action->objectName() == QLatin1String(row.actions[k])) {
                 *members[k] = row.code;
-                tiedRel[k]->setText(QStringLiteral("1"));
+                setFieldText(tiedRel[k], QStringLiteral("1"));
                 return;
             }
 }
@@ -256,11 +257,11 @@ void MainWindow::copyMainSiteTo(int site)
 
     // The spin first, then the rest in form order.  The main site has no REL
     // field and counts as 100 percent.
-    field(FormField::Spin, site)->setText(formatFloat(main[static_cast<int>(FormField::Spin)]));
+    setFieldText(field(FormField::Spin, site), formatFloat(main[static_cast<int>(FormField::Spin)]));
     for (const FormFieldInfo& f : kFormFields) {
         if (!isSiteField(f) || f.field == FormField::Spin) continue;
-        field(f.field, site)->setText(f.field == FormField::REL ? QStringLiteral("100")
-                                                                : formatFloat(main[static_cast<int>(f.field)]));
+        setFieldText(field(f.field, site), f.field == FormField::REL ? QStringLiteral("100")
+                                                                     : formatFloat(main[static_cast<int>(f.field)]));
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "ui_mainwindow.h"
 
+#include "field_text.h"
 #include "file_dialogs.h"
 #include "file_paths.h"
 #include "messages.h"
@@ -60,8 +61,8 @@ void MainWindow::on_actionRead_TAMRIS_parameters_triggered()
         const ParameterValues& values = *read.value;
         auto write = [&](int i) {
             if (QLineEdit* edit = parameterField(this, i))
-                edit->setText(kParameterFileFields[i].integer() ? QString::number(static_cast<int>(values[i]))
-                                                               : formatFloat(values[i]));
+                setFieldText(edit, kParameterFileFields[i].integer() ? QString::number(static_cast<int>(values[i]))
+                                                                     : formatFloat(values[i]));
         };
         // File order, so that the main site's spin (and with it the spin
         // check) changes before the fields that follow it; each site's

@@ -108,9 +108,11 @@ Result<ParameterValues> parseParameters(std::istream& in)
             values[i] = *n;
         } else {
             const std::optional<double> x = parseNumber(word);
-            if (!x) return Result<ParameterValues>::failure(where + ", which is not a number");
+            // "nan", "inf" and "infinity" read as numbers elsewhere, but no
+            // field can use them.
+            if (!x || !std::isfinite(*x)) return Result<ParameterValues>::failure(where + ", which is not a number");
             // The form holds single-precision values.
-            if (std::isfinite(*x) && std::abs(*x) > FLT_MAX)
+            if (std::abs(*x) > FLT_MAX)
                 return Result<ParameterValues>::failure(where + ", which is too large");
             values[i] = static_cast<float>(*x);
         }

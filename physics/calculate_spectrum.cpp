@@ -3,11 +3,13 @@
 #include "calculate_spectrum.h"
 
 #include "bin_tents.h"
+#include "number_text.h"
 #include "octant_grids.h"
 #include "transition_grids.h"
 
 #include <omp.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -41,14 +43,19 @@ int powderCheck(float span, float alpha, float betaa, float gamma)
     return (!special(alpha) || !special(betaa) || !special(gamma)) ? 1 : 0;
 }
 
+double binPosition(int NP, float middle, float width, int v, double fraction)
+{
+    const double low = static_cast<double>(middle) - 0.5 * static_cast<double>(width);
+    return low + (v + fraction) * static_cast<double>(width) / NP;
+}
+
 namespace {
 
-// middle - width/2 + (v + fraction) * width / NP for v = 1..NP; entry 0 is 0.
+// binPosition for v = 1..NP; entry 0 is 0.
 std::vector<double> binPositions(int NP, float middle, float width, double fraction)
 {
     std::vector<double> at(static_cast<std::size_t>(NP) + 1, 0.0);
-    const double low = static_cast<double>(middle) - 0.5 * static_cast<double>(width);
-    for (int v = 1; v <= NP; ++v) at[v] = low + (v + fraction) * static_cast<double>(width) / NP;
+    for (int v = 1; v <= NP; ++v) at[v] = binPosition(NP, middle, width, v, fraction);
     return at;
 }
 
@@ -64,6 +71,18 @@ std::vector<double> binCentres(int NP, float middle, float width)
     return binPositions(NP, middle, width, 0.5);
 }
 
+std::string emptyWindowMessage(int NP, float middle, float width)
+{
+    // The bins cover the window shifted up by one bin: these are the
+    // frequencies a line must fall between to show.
+    const double lowest = binPosition(NP, middle, width, 1, 0.0);
+    const double highest = binPosition(NP, middle, width, NP, 1.0);
+    return "No line of the spectrum falls between " + numberTextF(lowest / 1e6) + " MHz and " +
+           numberTextF(highest / 1e6) +
+           " MHz, the lowest and the highest frequency of the spectral window, so the spectrum is flat.  Move the "
+           "window onto the lines with the Center and Width fields and calculate again.";
+}
+
 float coilAngle(const CalculationModes& modes)
 {
     // 6.2831853, not full-precision 2 pi, on purpose: stored spectra depend on it.
@@ -72,10 +91,12 @@ float coilAngle(const CalculationModes& modes)
     return static_cast<float>(1.5707963267948966);
 }
 
-RunValues prepareCalculation(const CalculationTexts& texts, const CalculationModes& modes, CalculationForm& form)
+RunValues prepareCalculation(int NP, const CalculationTexts& texts, const CalculationModes& modes,
+                             CalculationForm& form)
 {
     form.showProgress();
     RunValues run;
+    run.NP = NP;
     SiteValues& main = run.main;
     readSiteFields(1, form, main);
     run.middle = form.readField(FormField::Center);
@@ -98,12 +119,12 @@ CalculationStatus calculateSpectrum(int NP, const CalculationTexts& texts, const
                                     CalculationForm& form, SpectrumResult& result)
 {
     // The reference does not come from the form: refused before the form
-    // shows, ties or repairs anything.
-    if (const std::string refusal = referenceRefusal(modes); !refusal.empty()) {
+    // shows, ties or repairs anything (the window is only read).
+    if (const std::string refusal = referenceRefusal(modes, NP, form); !refusal.empty()) {
         form.showMessage(refusal);
         return CalculationStatus::BadReference;
     }
-    RunValues run = prepareCalculation(texts, modes, form);
+    RunValues run = prepareCalculation(NP, texts, modes, form);
 
     std::vector<double> bin(static_cast<std::size_t>(NP) + 1, 0.0);
     const std::vector<double> freq = binEdges(NP, run.middle, run.width);
@@ -114,6 +135,7 @@ CalculationStatus calculateSpectrum(int NP, const CalculationTexts& texts, const
 
     int progcount = 0;
     float lastVs = 0.0f;
+    bool binned = false;
     for (int j = 1; j <= run.sites; ++j) {
         const SiteValues s = readSiteParameters(j, modes, form);
         lastVs = s.vs;
@@ -148,13 +170,18 @@ CalculationStatus calculateSpectrum(int NP, const CalculationTexts& texts, const
                                 grids.vavmm,  grids.Sppmm,  omp_get_max_threads()};
         runBinTents(g.NT, NP, data);
         grids.release();
+        binned = true;
     }
+    // The flat spectrum is drawn all the same, but not without a word.
+    if (binned && std::all_of(bin.begin() + 1, bin.end(), [](double b) { return b == 0.0; }))
+        form.showMessage(emptyWindowMessage(NP, run.middle, run.width));
 
     finishSpectrum(NP, bin, freq, binCentres(NP, run.middle, run.width), run.lb, run.gb, lastVs, run.vI, modes,
                    result);
     result.run.middle = run.middle;
     result.run.width = run.width;
     result.run.spin = run.main.S;
+    result.run.points = NP;
     form.hideProgress();
     return CalculationStatus::Done;
 }

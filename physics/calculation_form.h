@@ -61,6 +61,7 @@ struct RunValues {
     int n = 0;
     int sites = 1;
     double vI = 0.0;
+    int NP = 500; // spectrum points of the command: the ppm axis the reference must give
 };
 
 // The member of SiteValues a site field is read into; nullptr for the

@@ -3,6 +3,7 @@
 #include "parameter_validation.h"
 
 #include "number_text.h"
+#include "shift_axis.h"
 #include "spin_table.h"
 
 #include <cmath>
@@ -33,7 +34,7 @@ enum class Test {
     Above,              // finite and > limit
     Spin,               // one of the six supported spins
     ResolvedWidth,      // above 0 and wide enough that the bin edges stay apart at the centre
-    NonZeroOnShiftAxis, // a finite reference other than 0, unless the axis is in Hz
+    ShiftAxis,          // a reference that gives the window a ppm axis, unless the axis is in Hz
 };
 enum class Repair {
     None,
@@ -97,7 +98,7 @@ const ValidationRow ValidationTable[] = {
                 20000}}},
     {1, 6, 1, {{Quantity::Spin, Test::Spin, 0, kSpinMessage, Repair::WriteField, "1", 0}}},
     {0, 0, 1, {{Quantity::Reference, Test::None, 0, nullptr, Repair::None, nullptr, 0}}},
-    {0, 0, 1, {{Quantity::ZeroReference, Test::NonZeroOnShiftAxis, 0, nullptr, Repair::ReferToCentre, "0.1", 0}}},
+    {0, 0, 1, {{Quantity::ZeroReference, Test::ShiftAxis, 0, nullptr, Repair::ReferToCentre, "0.1", 0}}},
     {0, 0, 1, {{Quantity::Quality, Test::Above, 0, nullptr, Repair::WriteFieldAndValue, "20", 20}}},
 };
 
@@ -170,7 +171,7 @@ bool passes(const Check& c, double value, const RunValues& run, const Calculatio
     case Test::Spin: return isSupportedSpin(static_cast<float>(value));
     case Test::ResolvedWidth:
         return value > 0.0 && value > kSmallestRelativeWidth * std::fabs(static_cast<double>(run.middle));
-    case Test::NonZeroOnShiftAxis: return modes.axe == 1 || (std::isfinite(value) && value != 0.0);
+    case Test::ShiftAxis: return modes.axe == 1 || usableShiftAxis(value, run.middle, run.width, run.NP);
     case Test::None: break;
     }
     return true;
@@ -200,19 +201,36 @@ double referenceFrequency(const RunValues& run, const CalculationModes& modes)
     return chosenReference(modes).value_or(std::fabs(static_cast<double>(run.main.vs)));
 }
 
-std::string referenceRefusal(const CalculationModes& modes)
+std::string referenceRefusal(const CalculationModes& modes, int NP, CalculationForm& form)
 {
     const std::optional<double> vI = chosenReference(modes);
-    if (!vI || modes.axe == 1 || (std::isfinite(*vI) && *vI > 0.0)) return {};
+    if (!vI || modes.axe == 1) return {};
+    // The window as the run will bin it: the centre as read, the width as its
+    // checks will leave it.
+    RunValues window;
+    window.middle = form.readField(FormField::Center);
+    window.width = form.readField(FormField::Width);
+    window.width = checkedWidth(window);
+    if (usableShiftAxis(*vI, window.middle, window.width, NP)) return {};
     // Repairing the Larmor field instead would replace a value that is not
     // at fault, and a negative reference would turn the ppm axis around.
-    const std::string value = std::isfinite(*vI) ? floatText(*vI / 1000000.0) + " MHz" : "not a number";
     const std::string source = modes.ref == 2 ? "The reference frequency taken from the experimental spectrum"
                                               : "The typed reference frequency";
-    return source + " is " + value +
-           ", but chemical shifts need a reference frequency above 0 MHz; nothing was calculated.  Type another "
-           "in \"Change Reference Frequency\", or go back to the Larmor frequency of the main site with \"Set as "
-           "Larmor Frequency\" (both in Scale > Reference Frequency).";
+    return source + " is " + referenceText(*vI) + ", but chemical shifts need " + kShiftAxisNeeds +
+           "; nothing was calculated.  Type another in \"Change Reference Frequency\", or go back to the Larmor "
+           "frequency of the main site with \"Set as Larmor Frequency\" (both in Scale > Reference Frequency).";
+}
+
+float checkedWidth(const RunValues& run)
+{
+    RunValues checked = run;
+    for (const ValidationRow& row : ValidationTable)
+        for (int i = 0; i < row.count; ++i) {
+            const Check& c = row.checks[i];
+            if (c.quantity == Quantity::Width && !passes(c, checked.width, checked, CalculationModes{}))
+                setRunValue(c.quantity, c.value, checked);
+        }
+    return checked.width;
 }
 
 void validateParameters(RunValues& run, const CalculationTexts& texts, const CalculationModes& modes,

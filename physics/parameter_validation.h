@@ -22,7 +22,12 @@ void validateParameters(RunValues& run, const CalculationTexts& texts, const Cal
 // Reference frequency in Hz before the zero check.
 double referenceFrequency(const RunValues& run, const CalculationModes& modes);
 
-// Why a run cannot go on with the typed or the experimental reference
-// frequency in force: on the ppm axis it must be a number above 0.  Empty when
-// it may.  The Larmor reference is the table's to check and repair.
-std::string referenceRefusal(const CalculationModes& modes);
+// Why a run of NP points cannot go on with the typed or the experimental
+// reference frequency in force: on the ppm axis it must give the window of the
+// form a ppm axis (see usableShiftAxis).  Empty when it may.  Only reads the
+// form.  The Larmor reference is the table's to check and repair.
+std::string referenceRefusal(const CalculationModes& modes, int NP, CalculationForm& form);
+
+// The spectral width that the width checks leave a run with: run.width, or
+// the repair's when one of them fails (for the window run.middle).
+float checkedWidth(const RunValues& run);

@@ -13,6 +13,7 @@ struct SpectrumRun {
     double middle = 0.0; // centre frequency, Hz
     double width = 0.0;  // spectral width, Hz
     float spin = 0.0f;   // spin of the main site
+    int points = 0;      // spectrum points; 0 until a calculation has made the set
 };
 
 // One result set: NP entries per array.  t and y are the plotted arrays

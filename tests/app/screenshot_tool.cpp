@@ -1,5 +1,6 @@
-// Saves PNGs of the main window, its menus, a value dialog and the About box
-// into the directory given as the first argument (default: the working one).
+// Saves PNGs of the main window, its menus, a value dialog, the About box and
+// the message box with the longest reports into the directory given as the
+// first argument (default: the working one).
 #include "about.h"
 #include "coilangle.h"
 #include "dialog.h"
@@ -10,9 +11,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QErrorMessage>
 #include <QEventLoop>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTabWidget>
@@ -21,6 +25,7 @@
 
 #include <clocale>
 #include <cstdio>
+#include <functional>
 #include <utility>
 
 namespace {
@@ -41,6 +46,36 @@ bool save(QWidget& widget, const QDir& dir, const QString& name)
     const QString path = dir.filePath(name);
     const bool ok = widget.grab().save(path);
     std::printf("%s %s\n", ok ? "saved" : "FAILED", qPrintable(path));
+    return ok;
+}
+
+// Runs command, which brings up a modal dialog of kind T, and hands the
+// dialog to answer once it shows.
+template <class T>
+void whileOpen(const std::function<void()>& command, const std::function<void(T&)>& answer)
+{
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        poll.stop();
+        answer(*dialog);
+    });
+    poll.start(50);
+    command();
+}
+
+// The message box that command brings up, saved and closed.
+bool saveMessage(const QDir& dir, const QString& name, const std::function<void()>& command)
+{
+    bool ok = false;
+    whileOpen<QErrorMessage>(command, [&](QErrorMessage& box) {
+        settle();
+        const QString path = dir.filePath(name);
+        ok = box.grab().save(path);
+        std::printf("%s %s\n", ok ? "saved" : "FAILED", qPrintable(path));
+        box.accept();
+    });
     return ok;
 }
 
@@ -109,5 +144,22 @@ int main(int argc, char** argv)
     ok &= save(scaleCalc, dir, "dialog-scalecalc.png");
     About about;
     ok &= save(about, dir, "about.png");
+
+    // The longest reports: a typed reference that gives no ppm axis, the same
+    // spectrum calculated on the Hz axis and then shown in ppm, and a long path.
+    auto trigger = [&](const char* action) { return [&window, action] { window.findChild<QAction*>(action)->trigger(); }; };
+    whileOpen<QDialog>(trigger("actionChange_Reference_Frequency"), [](QDialog& d) {
+        d.findChild<QLineEdit*>()->setText("1e30");
+        d.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    });
+    ok &= saveMessage(dir, "message-reference-refusal.png", trigger("actionCalculate"));
+    window.findChild<QAction*>("actionFrequency")->trigger();
+    window.findChild<QAction*>("actionCalculate")->trigger();
+    ok &= saveMessage(dir, "message-stored-reference.png", trigger("actionChemical_Shifts"));
+    const QString longPath = exportDir.filePath(QString(70, 'a') + "/Spektren f\u00fcr K\u00fchl/" + QString(50, 'b') +
+                                                "/parameters.par");
+    setFileDialogSink([&](FileDialogKind, const QString&) { return longPath; });
+    ok &= saveMessage(dir, "message-long-path.png", trigger("actionRead_TAMRIS_parameters"));
+    setFileDialogSink({});
     return ok ? 0 : 1;
 }

@@ -4,7 +4,9 @@
 #include "mainwindow.h"
 #include "messages.h"
 
+#include "dialog.h"
 #include "scalespec.h"
+#include "shift_axis.h"
 
 #include <QtTest>
 
@@ -18,10 +20,10 @@
 #include <qwt_text.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace {
-const char* const kZeroReference = "Chemical shifts cannot be calculated if the reference frequency is zero.";
 const QString kPpmTitle = QStringLiteral("Chemical Shift (ppm)");
 const QString kHzTitle = QStringLiteral("Resonance Frequency (Hz)");
 } // namespace
@@ -33,8 +35,9 @@ private slots:
     void init();
     void cleanup();
 
-    void zeroReferenceRefusesChemicalShifts_data();
-    void zeroReferenceRefusesChemicalShifts();
+    void storedReferenceDecidesChemicalShifts_data();
+    void storedReferenceDecidesChemicalShifts();
+    void refusedSwitchSaysHowToCalculateAgain();
     void scalesAndCurvesOfBothResultSets();
     void theLastCalculationChoosesTheSet();
     void beforeAnyCalculationTheZeroSetIsDrawn();
@@ -70,6 +73,7 @@ void TestMainWindow::cleanup()
     window.reset();
     setMessageSink({});
     scaleconst = 0.0;
+    varia = 0.0;
 }
 
 void TestMainWindow::fillResultSets()
@@ -87,6 +91,8 @@ void TestMainWindow::fillResultSets()
     }
     w.xaxis[7] = 123.0; // a calculation on the Hz axis left Hz here
     w.vI = 1e8;
+    w.spectrumRun = {1e8, 1e8, 400000, 1.5f, 500};
+    w.largeSpectrumRun = {4e8, 4e8, 200000, 1.5f, 2000};
 }
 
 void TestMainWindow::checkCalculatedCurve(const double* x, const double* y, int count)
@@ -106,44 +112,91 @@ void TestMainWindow::checkCalculatedCurve(const double* x, const double* y, int 
     QCOMPARE(window->zoomer->zoomRectIndex(), 0u);
 }
 
-void TestMainWindow::zeroReferenceRefusesChemicalShifts_data()
+void TestMainWindow::storedReferenceDecidesChemicalShifts_data()
 {
-    QTest::addColumn<QString>("larmor");
-    QTest::addColumn<int>("ref");
-    QTest::addColumn<bool>("refused");
-    QTest::newRow("Larmor 0") << "0" << 0 << true;
-    QTest::newRow("Larmor no number") << "abc" << 0 << true;
-    QTest::newRow("typed reference") << "0" << 1 << false;
-    QTest::newRow("experimental reference") << "0" << 2 << false;
-    QTest::newRow("Larmor set") << "100" << 0 << false;
+    QTest::addColumn<int>("set");          // large
+    QTest::addColumn<double>("vI");        // reference of the current set, Hz
+    QTest::addColumn<QString>("larmor");   // the field now
+    QTest::addColumn<int>("ref");          // the reference source now
+    QTest::addColumn<QString>("refusal");  // empty: redrawn
+    const QString none;
+    QTest::newRow("reference 0") << 0 << 0.0 << "100" << 0 << "0 MHz";
+    QTest::newRow("reference -3 MHz") << 0 << -3e6 << "100" << 0 << "-3 MHz";
+    QTest::newRow("reference 1e30 MHz") << 0 << 1e36 << "100" << 1 << "1e+30 MHz";
+    QTest::newRow("reference 1e-40 MHz") << 0 << 1e-34 << "100" << 2 << "1e-40 MHz";
+    QTest::newRow("reference not a number") << 0 << std::nan("") << "100" << 0 << "not a number";
+    QTest::newRow("2000-point set, reference 0") << 1 << 0.0 << "100" << 0 << "0 MHz";
+    // A spectrum with its own reference is drawn whatever the form says now.
+    QTest::newRow("Larmor field 0 now") << 0 << 1e8 << "0" << 0 << none;
+    QTest::newRow("Larmor field no number now") << 0 << 1e8 << "abc" << 0 << none;
+    QTest::newRow("2000-point set, Larmor field 0 now") << 1 << 4e8 << "0" << 0 << none;
 }
 
-void TestMainWindow::zeroReferenceRefusesChemicalShifts()
+// "Chemical Shifts" asks the current result set for the reference it was
+// calculated with; one that gives its window no ppm axis is refused, and
+// nothing changes.
+void TestMainWindow::storedReferenceDecidesChemicalShifts()
 {
+    QFETCH(int, set);
+    QFETCH(double, vI);
     QFETCH(QString, larmor);
     QFETCH(int, ref);
-    QFETCH(bool, refused);
+    QFETCH(QString, refusal);
+    MainWindow& w = *window;
     fillResultSets();
+    (set == 1 ? w.largeSpectrumRun : w.spectrumRun).vI = vI;
+    w.large = set;
     frequency();
-    QCOMPARE(window->axe, 1);
+    QCOMPARE(w.axe, 1);
     const auto hzScale = xScale();
 
-    window->findChild<QLineEdit*>("Larmor")->setText(larmor);
-    window->ref = ref;
-    window->change = ref ? 10000 : 0;
+    w.findChild<QLineEdit*>("Larmor")->setText(larmor);
+    w.ref = ref;
+    w.change = ref ? 10000 : 0;
     shifts();
-    if (refused) {
-        QCOMPARE(messages, QStringList{kZeroReference});
-        QCOMPARE(window->axe, 1);
+    const double* ppm = set == 1 ? w.largetts : w.tts;
+    if (!refusal.isEmpty()) {
+        QCOMPARE(messages, QStringList{QString::fromStdString(storedReferenceRefusal(vI))});
+        QVERIFY2(messages[0].contains(" of " + refusal + ", "), qPrintable(messages[0]));
+        QCOMPARE(w.axe, 1);
         QCOMPARE(title(), kHzTitle);
         QCOMPARE(xScale(), hzScale);
-        QCOMPARE(window->signal->sample(3).x(), window->ttf[3]);
+        QCOMPARE(w.signal->sample(3).x(), (set == 1 ? w.largettf : w.ttf)[3]);
     } else {
-        QVERIFY(messages.isEmpty());
-        QCOMPARE(window->axe, 0);
+        QVERIFY2(messages.isEmpty(), qPrintable(messages.join('\n')));
+        QCOMPARE(w.axe, 0);
         QCOMPARE(title(), kPpmTitle);
-        QCOMPARE(window->signal->sample(3).x(), window->tts[3]);
+        QCOMPARE(w.signal->sample(3).x(), ppm[3]);
     }
+}
+
+// The case as a user meets it: a spectrum calculated on the Hz axis against
+// a typed reference of 0 has no ppm axis; after going back to the Larmor
+// frequency and calculating again, it has.
+void TestMainWindow::refusedSwitchSaysHowToCalculateAgain()
+{
+    MainWindow& w = *window;
+    w.findChild<QLineEdit*>("POWDER")->setText("8");
+    frequency();
+    varia = 0.0;
+    w.ref = 1;
+    w.change = 10000;
+    for (const char* command : {"actionCalculate", "actionCalculate_Figure_2000_pts"}) {
+        w.findChild<QAction*>(command)->trigger();
+        QVERIFY2(messages.isEmpty(), qPrintable(messages.join('\n')));
+        shifts();
+        QCOMPARE(messages, QStringList{QString::fromStdString(storedReferenceRefusal(0))});
+        QCOMPARE(w.axe, 1);
+        messages.clear();
+    }
+
+    w.findChild<QAction*>("actionSet_as_Larmor_Frequency")->trigger();
+    w.findChild<QAction*>("actionCalculate")->trigger();
+    shifts();
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join('\n')));
+    QCOMPARE(w.axe, 0);
+    QCOMPARE(w.signal->sample(250).x(), w.tts[250]);
+    QVERIFY(std::abs(w.tts[250] - (w.ttf[250] - 1e8) / 100) < 1e-6);
 }
 
 void TestMainWindow::scalesAndCurvesOfBothResultSets()

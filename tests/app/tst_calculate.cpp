@@ -101,6 +101,8 @@ private slots:
     void defaultFormPlotsANormalisedSpectrum();
     void centralTransitionLiesWhereSecondOrderTheoryPutsIt();
     void badValueIsReportedRepairedAndCalculated();
+    void windowWithoutLinesSaysSoAndDrawsItFlat_data();
+    void windowWithoutLinesSaysSoAndDrawsItFlat();
     void tooLargeQualityKeepsThePreviousSpectrum();
     void progressBarPaintsWhileTheSweepRuns();
     void experimentalOverlayIsNormalisedAndFinite();
@@ -202,6 +204,38 @@ void TestMainWindow::badValueIsReportedRepairedAndCalculated()
     QCOMPARE(field("Skew")->text(), QStringLiteral("0"));
     QCOMPARE(static_cast<int>(window->signal->dataSize()), 500);
     QVERIFY(std::abs(*std::max_element(window->yy, window->yy + 500) - 1.0) < 1e-6);
+}
+
+void TestMainWindow::windowWithoutLinesSaysSoAndDrawsItFlat_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<int>("points");
+    QTest::addColumn<QString>("lowest");
+    QTest::addColumn<QString>("highest");
+    QTest::newRow("Calculate Spectrum") << "actionCalculate" << 500 << "149.800800" << "150.200800";
+    QTest::newRow("Calculate High Quality Spectrum")
+        << "actionCalculate_Figure_2000_pts" << 2000 << "149.800200" << "150.200200";
+}
+
+// The default site at 100 MHz, the window at 150 MHz: nothing falls in it.
+void TestMainWindow::windowWithoutLinesSaysSoAndDrawsItFlat()
+{
+    QFETCH(QString, command);
+    QFETCH(int, points);
+    QFETCH(QString, lowest);
+    QFETCH(QString, highest);
+    field("Center")->setText("150");
+    field("POWDER")->setText("10");
+    window->findChild<QAction*>(command)->trigger();
+    QCOMPARE(messages, QStringList{"No line of the spectrum falls between " + lowest + " MHz and " + highest +
+                                   " MHz, the lowest and the highest frequency of the spectral window, so the "
+                                   "spectrum is flat.  Move the window onto the lines with the Center and Width "
+                                   "fields and calculate again."});
+    const QwtPlotCurve* curve = window->signal;
+    QCOMPARE(static_cast<int>(curve->dataSize()), points);
+    for (int i = 0; i < points; ++i) QCOMPARE(curve->sample(i).y(), 0.0);
+    QCOMPARE(window->large, points == 2000 ? 1 : 0);
+    QCOMPARE(window->vI, 1e8);
 }
 
 void TestMainWindow::tooLargeQualityKeepsThePreviousSpectrum()

@@ -36,6 +36,14 @@ std::vector<T> copyOf(const T (&a)[N])
     return std::vector<T>(a, a + N);
 }
 
+// What a run says when no line falls between its lowest and highest frequency (MHz).
+QString emptyWindow(const QString& lowest, const QString& highest)
+{
+    return "No line of the spectrum falls between " + lowest + " MHz and " + highest +
+           " MHz, the lowest and the highest frequency of the spectral window, so the spectrum is flat.  Move the "
+           "window onto the lines with the Center and Width fields and calculate again.";
+}
+
 bool allFinite(const std::vector<double>& v)
 {
     return std::all_of(v.begin(), v.end(), [](double x) { return std::isfinite(x); });
@@ -137,11 +145,11 @@ void TestMainWindow::zeroReferenceAndQualityHaveTheirOwnTexts()
     field("Larmor")->setText("0");
     field("POWDER")->setText("0");
     calculate2000();
-    QCOMPARE(messages, (QStringList{kZeroReference, kQuality}));
+    // The site, now at 0.1 MHz, lies far outside the window, and the run says so.
+    QCOMPARE(messages, (QStringList{kZeroReference, kQuality, emptyWindow("99.800200", "100.200200")}));
     QCOMPARE(field("Larmor")->text(), QStringLiteral("0.1"));
     QCOMPARE(field("POWDER")->text(), QStringLiteral("20"));
-    // The ppm axis refers to the centre frequency (the site, now at 0.1 MHz,
-    // lies far outside the window); the run went on to the plot.
+    // The ppm axis refers to the centre frequency; the run went on to the plot.
     QCOMPARE(window->large, 1);
     QCOMPARE(window->vI, 1e8);
     QCOMPARE(static_cast<int>(window->signal->dataSize()), 2000);
@@ -152,9 +160,10 @@ void TestMainWindow::zeroReferenceAndQualityHaveTheirOwnTexts()
     field("Larmor")->setText("0");
     field("POWDER")->setText("0");
     calculate500();
-    QCOMPARE(messages.size(), 2);
+    QCOMPARE(messages.size(), 3);
     QVERIFY(messages[0] != kZeroReference && messages[0].startsWith("As this program plots chemical shifts"));
     QVERIFY(messages[1] != kQuality && messages[1].startsWith("The powder average quality"));
+    QCOMPARE(messages[2], emptyWindow("99.800800", "100.200800"));
 }
 
 void TestMainWindow::withoutBroadeningTheLastBinRepeats()
@@ -210,8 +219,9 @@ void TestMainWindow::frequencyAxisWithoutReferenceStaysFinite()
     field("Larmor")->setText("0");
     field("POWDER")->setText("10");
     calculate2000();
-    // On the Hz axis a zero reference is no fault: no message, vI stays 0.
-    QVERIFY2(messages.isEmpty(), qPrintable(messages.join('\n')));
+    // On the Hz axis a zero reference is no fault: vI stays 0.  The site at
+    // 0 MHz has no line in the window, which is the one thing said.
+    QCOMPARE(messages, QStringList{emptyWindow("99.800200", "100.200200")});
     QCOMPARE(w.vI, 0.0);
     QVERIFY(allFinite(copyOf(w.largetts)) && allFinite(copyOf(w.largeyy)) && allFinite(samplesX()));
     for (int i = 0; i < 2000; ++i) QCOMPARE(w.largexaxis[i], w.largettf[i]);

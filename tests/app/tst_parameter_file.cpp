@@ -315,6 +315,10 @@ void TestMainWindow::refusedFileChangesNothing_data()
     QTest::newRow("decimal comma") << with(6, "1,5") << "number 7 (Spin) reads \"1,5\", which is not a number";
     QTest::newRow("fraction for the grid") << with(5, "40.5") << "number 6 (POWDER) reads \"40.5\", which is not a whole number";
     QTest::newRow("last number bad") << with(69, "0x") << "number 70 (Span_6) reads \"0x\", which is not a number";
+    QTest::newRow("nan for the Larmor frequency") << with(0, "nan") << "number 1 (Larmor) reads \"nan\", which is not a number";
+    QTest::newRow("inf for the spin") << with(6, "inf") << "number 7 (Spin) reads \"inf\", which is not a number";
+    QTest::newRow("-infinity for a site") << with(40, "-infinity")
+                                          << "number 41 (Spin_4) reads \"-infinity\", which is not a number";
 }
 
 void TestMainWindow::refusedFileChangesNothing()

@@ -35,9 +35,10 @@ const QString kOutOfMemory =
 QString referenceRefusal(const QString& source, const QString& value)
 {
     return source + " is " + value +
-           ", but chemical shifts need a reference frequency above 0 MHz; nothing was calculated.  Type another in "
-           "\"Change Reference Frequency\", or go back to the Larmor frequency of the main site with \"Set as Larmor "
-           "Frequency\" (both in Scale > Reference Frequency).";
+           ", but chemical shifts need a reference frequency above 0 MHz that gives the points of the spectrum finite "
+           "shifts that are not all the same; nothing was calculated.  Type another in \"Change Reference "
+           "Frequency\", or go back to the Larmor frequency of the main site with \"Set as Larmor Frequency\" (both "
+           "in Scale > Reference Frequency).";
 }
 
 QString typedNotANumber(const QString& text)
@@ -277,6 +278,16 @@ void TestMainWindow::badReferenceRefusesTheRun_data()
                                     << QStringList{referenceRefusal(experimentalSource, "0 MHz")};
     QTest::newRow("experimental nan") << QString() << std::nan("") << "actionCalculate"
                                       << QStringList{referenceRefusal(experimentalSource, "not a number")};
+    // So far from the window that every point has one shift, or shifts beyond
+    // single precision: refused as 0 is.
+    QTest::newRow("typed 1e30") << "1e30" << 100e6 << "actionCalculate"
+                                << QStringList{referenceRefusal(typedSource, "1e+30 MHz")};
+    QTest::newRow("typed 1e-40, 2000 points") << "1e-40" << 100e6 << "actionCalculate_Figure_2000_pts"
+                                              << QStringList{referenceRefusal(typedSource, "9.99995e-41 MHz")};
+    QTest::newRow("experimental 1e30 MHz") << QString() << 1e36 << "actionCalculate_Figure_2000_pts"
+                                           << QStringList{referenceRefusal(experimentalSource, "1e+30 MHz")};
+    QTest::newRow("experimental 1e-40 MHz") << QString() << 1e-34 << "actionCalculate"
+                                            << QStringList{referenceRefusal(experimentalSource, "1e-40 MHz")};
 }
 
 void TestMainWindow::badReferenceRefusesTheRun()

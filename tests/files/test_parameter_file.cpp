@@ -173,6 +173,16 @@ TEST(ParameterFile, ShortOrGarbledTextIsRefused)
         {"100 100 100 0 0 3000000000 1.5", "number 6 (POWDER) reads \"3000000000\", which is not a whole number"},
         {std::string(5000, '7') + tail, "which is too long for a number"},
         {sixtyNine + " \x01z", "number 70 (Span_6) reads \"?z\", which is not a number"},
+        // Words the number reader takes for NaN and the infinities, in any
+        // field, any case and with either sign.
+        {"nan" + tail, "number 1 (Larmor) reads \"nan\", which is not a number"},
+        {"100 -inf" + words.substr(words.find(' ', 4)), "number 2 (Center) reads \"-inf\", which is not a number"},
+        {"100 100 INFINITY" + words.substr(words.find(' ', 8)),
+         "number 3 (LB) reads \"INFINITY\", which is not a number"},
+        {"100 100 100 0 0 nan", "number 6 (POWDER) reads \"nan\", which is not a whole number"},
+        {sixtyNine + " +Inf", "number 70 (Span_6) reads \"+Inf\", which is not a number"},
+        {sixtyNine + " nan(123)", "number 70 (Span_6) reads \"nan(123)\", which is not a number"},
+        {sixtyNine + " -NaN", "number 70 (Span_6) reads \"-NaN\", which is not a number"},
     };
     for (const auto& c : cases) {
         const Result<ParameterValues> read = parseParameterText(c.text);

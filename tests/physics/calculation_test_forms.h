@@ -57,7 +57,7 @@ inline FakeForm smallForm(int n = 8)
 // loop does them, without gridding.
 inline RunValues runWithoutGrids(FakeForm& form, const CalculationModes& modes)
 {
-    RunValues run = prepareCalculation(kCalculateSpectrumTexts, modes, form);
+    RunValues run = prepareCalculation(500, kCalculateSpectrumTexts, modes, form);
     for (int j = 1; j <= run.sites; ++j) readSiteParameters(j, modes, form);
     return run;
 }

@@ -160,15 +160,49 @@ TEST(CalculateSpectrum, UserScaleReachesThePlotOnly)
     }
 }
 
-TEST(CalculateSpectrum, NothingContributedLeavesZeros)
+// A window no line falls in: the flat spectrum is stored as before, and the
+// run says between which frequencies it found nothing (the bins cover the
+// window shifted up by one bin).
+TEST(CalculateSpectrum, NothingContributedLeavesZerosAndSaysSo)
 {
+    const struct {
+        int NP;
+        const char* centre;
+        const char* lowest;
+        const char* highest;
+    } cases[] = {
+        {500, "50", "49.800800", "50.200800"},
+        {2000, "50", "49.800200", "50.200200"},
+        // The first bin begins 8 Hz above the line at 100.0004 MHz (the
+        // centre is held to 8 Hz).
+        {500, "100.19961", "100.000408", "100.400408"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.NP) + " points at " + c.centre + " MHz");
+        FakeForm form = lineForm();
+        form.fields["Center"] = c.centre;
+        SpectrumResult r;
+        ASSERT_EQ(calculateSpectrum(c.NP, kCalculateSpectrumTexts, CalculationModes{}, form, r),
+                  CalculationStatus::Done);
+        EXPECT_EQ(form.messages, std::vector<std::string>{"No line of the spectrum falls between " +
+                                                          std::string(c.lowest) + " MHz and " + c.highest +
+                                                          " MHz, the lowest and the highest frequency of the spectral "
+                                                          "window, so the spectrum is flat.  Move the window onto the "
+                                                          "lines with the Center and Width fields and calculate again."});
+        EXPECT_EQ(r.maxcalc, 0.0);
+        EXPECT_EQ(r.yy.size(), static_cast<std::size_t>(c.NP));
+        EXPECT_TRUE(std::all_of(r.yy.begin(), r.yy.end(), [](double v) { return v == 0.0; }));
+        EXPECT_TRUE(std::all_of(r.yaxis.begin(), r.yaxis.end(), [](int v) { return v == 0; }));
+        EXPECT_EQ(r.run.points, c.NP);
+    }
+
+    // 112 Hz lower the line is in the first bin: no message.
     FakeForm form = lineForm();
-    form.fields["Center"] = "50"; // the line at 100 MHz is far outside the window
+    form.fields["Center"] = "100.1995";
     SpectrumResult r;
     calculateSpectrum(500, kCalculateSpectrumTexts, CalculationModes{}, form, r);
-    EXPECT_EQ(r.maxcalc, 0.0);
-    EXPECT_TRUE(std::all_of(r.yy.begin(), r.yy.end(), [](double v) { return v == 0.0; }));
-    EXPECT_TRUE(std::all_of(r.yaxis.begin(), r.yaxis.end(), [](int v) { return v == 0; }));
+    EXPECT_TRUE(form.messages.empty());
+    EXPECT_GT(r.maxcalc, 0.0);
 }
 
 TEST(CalculateSpectrum, RepairedWidthAndQualityAreUsedAtOnce)

@@ -153,7 +153,7 @@ TEST(IsotopePairTable, TieOfSiteTwoMakesItActiveInTheSameRun)
     FakeForm form;
     CalculationModes modes;
     modes.status[0] = 63;
-    EXPECT_EQ(prepareCalculation(kCalculateSpectrumTexts, modes, form).sites, 2);
+    EXPECT_EQ(prepareCalculation(500, kCalculateSpectrumTexts, modes, form).sites, 2);
 }
 
 TEST(IsotopePairTable, UpperSiteJoinsFromTheNextRun)
@@ -174,7 +174,7 @@ TEST(IsotopePairTable, SpinWrittenIntoTheLowerSiteIsTheOneUsed)
     form.fields["Spin_2"] = "1";
     CalculationModes modes;
     modes.status[1] = 185;
-    prepareCalculation(kCalculateSpectrumTexts, modes, form);
+    prepareCalculation(500, kCalculateSpectrumTexts, modes, form);
     readSiteParameters(1, modes, form);
     EXPECT_EQ(readSiteParameters(2, modes, form).S, 2.5f);
 }

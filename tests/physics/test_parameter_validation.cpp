@@ -73,7 +73,7 @@ TEST(ValidationTable, MessagesRepairsAndRunValues)
         SCOPED_TRACE(c.name);
         FakeForm form;
         for (const auto& e : c.edits) form.fields[e.first] = e.second;
-        const RunValues run = prepareCalculation(kCalculateSpectrumTexts, CalculationModes{}, form);
+        const RunValues run = prepareCalculation(500, kCalculateSpectrumTexts, CalculationModes{}, form);
         EXPECT_EQ(form.messages, c.messages);
         for (const auto& a : c.after) EXPECT_EQ(form.fields[a.first], a.second) << a.first;
         EXPECT_EQ(run.lb, c.lb);
@@ -88,12 +88,12 @@ TEST(ValidationTable, SpinsOfEverySite)
 {
     FakeForm good;
     for (const char* f : {"Spin", "Spin_2", "Spin_3", "Spin_4", "Spin_5", "Spin_6"}) good.fields[f] = "4.5";
-    prepareCalculation(kCalculateSpectrumTexts, CalculationModes{}, good);
+    prepareCalculation(500, kCalculateSpectrumTexts, CalculationModes{}, good);
     EXPECT_TRUE(good.messages.empty());
 
     FakeForm bad;
     for (const char* f : {"Spin", "Spin_2", "Spin_3", "Spin_4", "Spin_5", "Spin_6"}) bad.fields[f] = "2";
-    prepareCalculation(kCalculateSpectrumTexts, CalculationModes{}, bad);
+    prepareCalculation(500, kCalculateSpectrumTexts, CalculationModes{}, bad);
     EXPECT_EQ(bad.messages, std::vector<std::string>(6, kSpin));
     for (const char* f : {"Spin", "Spin_2", "Spin_3", "Spin_4", "Spin_5", "Spin_6"}) EXPECT_EQ(bad.fields[f], "1");
 }
@@ -104,7 +104,7 @@ TEST(ValidationTable, TiedSiteSeesTheBadValueAndIsRepairedToo)
     form.fields["Eta"] = "1.2";
     CalculationModes modes;
     modes.status[0] = 35;
-    prepareCalculation(kCalculateSpectrumTexts, modes, form);
+    prepareCalculation(500, kCalculateSpectrumTexts, modes, form);
     EXPECT_EQ(form.messages, (std::vector<std::string>{kEta, kEta}));
     EXPECT_EQ(form.fields["Eta"], "0");
     EXPECT_EQ(form.fields["Eta_2"], "0");
@@ -132,6 +132,12 @@ TEST(ReferenceFrequency, SourcesAndZeroReference)
         {"zero Larmor on the ppm axis", {{"Larmor", "0"}, {"Center", "250"}}, 0, 0, 0, 0, 0, 250e6, true, "0.1"},
         {"zero Larmor on the Hz axis", {{"Larmor", "0"}}, 0, 0, 1, 0, 0, 0, false, "0"},
         {"zero centre leaves vI at 0", {{"Larmor", "0"}, {"Center", "0"}}, 0, 0, 0, 0, 0, 0, true, "0.1"},
+        // A Larmor frequency whose ppm axis is all one value or beyond single
+        // precision is a zero one: the same message and repair.
+        {"Larmor 1e30 on the ppm axis", {{"Larmor", "1e30"}, {"Center", "250"}}, 0, 0, 0, 0, 0, 250e6, true, "0.1"},
+        {"Larmor -1e30 on the ppm axis", {{"Larmor", "-1e30"}}, 0, 0, 0, 0, 0, 1e8, true, "0.1"},
+        {"Larmor 1e-40 on the ppm axis", {{"Larmor", "1e-40"}}, 0, 0, 0, 0, 0, 1e8, true, "0.1"},
+        {"Larmor 1e30 on the Hz axis", {{"Larmor", "1e30"}}, 0, 0, 1, 0, 0, 1e30f * 1e6f, false, "1e30"},
     };
     for (const ReferenceCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -143,7 +149,7 @@ TEST(ReferenceFrequency, SourcesAndZeroReference)
         modes.axe = c.axe;
         modes.varia = c.varia;
         modes.vII = c.vII;
-        const RunValues run = prepareCalculation(kCalculateSpectrumTexts, modes, form);
+        const RunValues run = prepareCalculation(500, kCalculateSpectrumTexts, modes, form);
         EXPECT_DOUBLE_EQ(run.vI, c.vI);
         EXPECT_EQ(form.messages, c.message ? std::vector<std::string>{kZeroRef} : std::vector<std::string>{});
         EXPECT_EQ(form.fields["Larmor"], c.larmorAfter);
@@ -192,7 +198,7 @@ TEST(ValidationTable, NaNAndInfinitiesInEveryRow)
             SCOPED_TRACE(std::string(r.field) + " = " + text);
             FakeForm form;
             form.fields[r.field] = text;
-            const RunValues run = prepareCalculation(kCalculateSpectrumTexts, CalculationModes{}, form);
+            const RunValues run = prepareCalculation(500, kCalculateSpectrumTexts, CalculationModes{}, form);
             std::vector<std::string> expected;
             if (!r.what.empty()) expected.push_back(nan(r.what, text));
             expected.insert(expected.end(), r.checks.begin(), r.checks.end());
@@ -224,7 +230,7 @@ TEST(ValidationTable, NaNAndInfinitiesInEveryRow)
         for (float v : {kNaN, kInf, -kInf}) {
             SCOPED_TRACE(std::string(r.name) + " = " + std::to_string(v));
             FakeForm form;
-            RunValues run = prepareCalculation(kCalculateSpectrumTexts, CalculationModes{}, form);
+            RunValues run = prepareCalculation(500, kCalculateSpectrumTexts, CalculationModes{}, form);
             ASSERT_TRUE(form.messages.empty());
             r.set(run, v);
             validateParameters(run, kCalculateSpectrumTexts, CalculationModes{}, form);
@@ -236,33 +242,46 @@ TEST(ValidationTable, NaNAndInfinitiesInEveryRow)
         }
 }
 
-// The typed or the experimental reference, when it cannot serve a ppm axis,
-// refuses the run before the form is read: one message, no field written, no
+// The typed or the experimental reference, when it cannot serve a ppm axis
+// (0, below 0, not a number, or so far from the window that the shifts of its
+// points are all one value or beyond single precision), refuses the run
+// before anything is shown or repaired: one message, no field written, no
 // progress shown, the result as it was.  The Larmor field is not at fault and
 // keeps its value; on the Hz axis the run goes on without a word.
 TEST(ReferenceFrequency, TypedOrExperimentalReferenceThatCannotServeRefusesTheRun)
 {
-    const std::string fix = ", but chemical shifts need a reference frequency above 0 MHz; nothing was calculated.  "
-                            "Type another in \"Change Reference Frequency\", or go back to the Larmor frequency of the "
-                            "main site with \"Set as Larmor Frequency\" (both in Scale > Reference Frequency).";
+    const std::string fix = ", but chemical shifts need a reference frequency above 0 MHz that gives the points of the "
+                            "spectrum finite shifts that are not all the same; nothing was calculated.  Type another in "
+                            "\"Change Reference Frequency\", or go back to the Larmor frequency of the main site with "
+                            "\"Set as Larmor Frequency\" (both in Scale > Reference Frequency).";
     const std::string typed = "The typed reference frequency is ";
     const std::string experimental = "The reference frequency taken from the experimental spectrum is ";
+    // The dialog holds what it stores as a float.
+    const double tiny = static_cast<float>(1e-40);
     const struct {
         const char* name;
         int ref;
         double varia, vII;
         std::string message; // empty: the run goes on
+        const char* width = "400000";
     } cases[] = {
         {"typed 0", 1, 0, 400e6, typed + "0 MHz" + fix},
         {"typed -100", 1, -100, 400e6, typed + "-100 MHz" + fix},
         {"typed -0.001", 1, -0.001, 400e6, typed + "-0.001 MHz" + fix},
         {"typed NaN", 1, std::nan(""), 400e6, typed + "not a number" + fix},
         {"typed infinite", 1, HUGE_VAL, 400e6, typed + "not a number" + fix},
+        {"typed 1e30: every point at -1000000 ppm", 1, 1e30, 400e6, typed + "1e+30 MHz" + fix},
+        {"typed 1e-40: shifts beyond single precision", 1, tiny, 400e6, typed + "9.99995e-41 MHz" + fix},
+        // 3000000 MHz spreads 400000 Hz over 0.13 ppm, 20000 Hz over less than one float.
+        {"typed 3e6 with a width the checks repair to 20000 Hz", 1, 3e6, 400e6, typed + "3e+06 MHz" + fix, "-5"},
         {"experimental 0", 2, 400, 0, experimental + "0 MHz" + fix},
         {"experimental negative", 2, 400, -5e6, experimental + "-5 MHz" + fix},
         {"experimental NaN", 2, 400, std::nan(""), experimental + "not a number" + fix},
         {"experimental -infinity", 2, 400, -HUGE_VAL, experimental + "not a number" + fix},
+        {"experimental 1e30 MHz", 2, 400, 1e36, experimental + "1e+30 MHz" + fix},
+        {"experimental 1e-40 MHz", 2, 400, 1e-34, experimental + "1e-40 MHz" + fix},
         {"typed 400.5", 1, 400.5, 0, ""},
+        {"typed 3e6 with the whole window", 1, 3e6, 0, ""},
         {"experimental 400 MHz", 2, 0, 400e6, ""},
     };
     for (const auto& c : cases)
@@ -270,6 +289,7 @@ TEST(ReferenceFrequency, TypedOrExperimentalReferenceThatCannotServeRefusesTheRu
             SCOPED_TRACE(std::string(c.name) + (axe == 1 ? ", Hz axis" : ", ppm axis"));
             FakeForm form = lineForm();
             form.fields["Skew"] = "-2"; // a bad value the refusal neither reports nor repairs
+            form.fields["Width"] = c.width;
             CalculationModes modes;
             modes.ref = c.ref;
             modes.change = 10000;
@@ -289,19 +309,22 @@ TEST(ReferenceFrequency, TypedOrExperimentalReferenceThatCannotServeRefusesTheRu
                 continue;
             }
             EXPECT_EQ(status, CalculationStatus::Done);
-            EXPECT_EQ(form.messages, std::vector<std::string>{kSkew});
+            std::vector<std::string> said{kSkew};
+            if (std::string(c.width) == "-5") said.push_back(kWidth);
+            EXPECT_EQ(form.messages, said);
             EXPECT_EQ(form.fields["Larmor"], "100");
-            EXPECT_EQ(referenceRefusal(modes), "");
+            EXPECT_EQ(referenceRefusal(modes, 500, form), "");
         }
 
     // Only while the typed or experimental reference is in force.
+    FakeForm form;
     CalculationModes off;
     off.ref = 1;
     off.change = 1000;
-    EXPECT_EQ(referenceRefusal(off), "");
+    EXPECT_EQ(referenceRefusal(off, 500, form), "");
     off.ref = 3;
     off.change = 10000;
-    EXPECT_EQ(referenceRefusal(off), "");
+    EXPECT_EQ(referenceRefusal(off, 500, form), "");
 }
 
 } // namespace
