@@ -26,3 +26,7 @@ double referenceFrequency(const RunValues& run, const CalculationModes& modes);
 // frequency in force: on the ppm axis it must be a number above 0.  Empty when
 // it may.  The Larmor reference is the table's to check and repair.
 std::string referenceRefusal(const CalculationModes& modes);
+
+// Whether a calculation takes this spectral width at this centre frequency
+// (both in Hz): above 0, and wide enough that its bin edges stay apart.
+bool isUsableWidth(double width, double middle);
