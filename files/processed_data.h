@@ -20,8 +20,8 @@ struct ProcsRecords {
     double OFFSET = 0;   // shift of point 0, ppm
     double SW_p = 0;     // spectral width, Hz
     double SF = 0;       // spectrometer frequency, MHz
-    int BYTORDP = 0;    // 0 little-endian, 1 big-endian
-    int DTYPP = 0;      // 0 32-bit integers, 2 64-bit floats
+    int BYTORDP = 0;     // 0 little-endian, 1 big-endian
+    int DTYPP = 0;       // 0 32-bit integers, 2 64-bit floats
 
     int bytesPerPoint() const { return DTYPP == 2 ? 8 : 4; }
 };
