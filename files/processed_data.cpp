@@ -57,7 +57,7 @@ double shiftOf(const ProcsRecords& r, double i)
 double centreOf(const ProcsRecords& r)
 {
     const double vII = r.SF * 1000000.0;
-    return shiftOf(r, (r.SI + 1) / 2.0) * vII / 1000000.0 + vII;
+    return shiftOf(r, (r.SI + 1.0) / 2.0) * vII / 1000000.0 + vII;
 }
 
 // The points from..to, each finite in single precision (the overlay's
