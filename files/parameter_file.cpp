@@ -2,6 +2,7 @@
 
 #include "atomic_write.h"
 #include "number_text.h"
+#include "path_limit.h"
 #include "regular_file.h"
 
 #include <algorithm>
@@ -149,6 +150,8 @@ Result<ParameterValues> parseParameterText(std::string_view text)
 
 Status writeParameterFile(const fs::path& path, const ParameterValues& values)
 {
+    const Status fits = checkPathLength(path, "The parameters are not saved: ");
+    if (!fits.ok()) return fits;
     return writeFileAtomically(path, formatParameterLine(values));
 }
 

@@ -45,6 +45,7 @@ std::string formatParameterLine(const ParameterValues& values);
 // for the integer field, no integer), with the reason in words.
 Result<ParameterValues> parseParameterText(std::string_view text);
 
-// Whole or not at all; the error names the file.
+// Whole or not at all; the error names the file.  A path too long to be
+// opened again is refused before anything is written.
 Status writeParameterFile(const std::filesystem::path& path, const ParameterValues& values);
 Result<ParameterValues> readParameterFile(const std::filesystem::path& path);

@@ -1,7 +1,9 @@
 #include "processed_data.h"
 
+#include "form_fields.h"
 #include "grid_memory.h"
 #include "number_text.h"
+#include "parameter_validation.h"
 #include "regular_file.h"
 
 #include <algorithm>
@@ -30,9 +32,85 @@ std::pair<std::string_view, std::string_view> firstTwoTokens(std::string_view li
     return {tokens[0], tokens[1]};
 }
 
-// The value token of the first line whose first token is `label`; nullopt when
-// no line has it.
-std::optional<std::string_view> recordValue(std::string_view text, std::string_view label)
+std::string quoted(std::string_view label)
+{
+    return "\"" + std::string(label) + "\"";
+}
+
+// A value read from the file, in the fewest digits that give it back.
+std::string exactText(double value)
+{
+    char buffer[64];
+    return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
+}
+
+// Point i of the axis: point 0 at OFFSET, then one spacing SW_p / SF / SI
+// lower each, evaluated in this order.
+double shiftOf(const ProcsRecords& r, double i)
+{
+    return r.OFFSET - (i * (r.SW_p / r.SF)) / r.SI;
+}
+
+// The centre at which a calculation of SI points over the same width puts
+// the centres of its bins onto these points: its highest bin, point 0, ends
+// half a bin above point 0, so the centre lies (SI + 1) / 2 points below it.
+double centreOf(const ProcsRecords& r)
+{
+    const double vII = r.SF * 1000000.0;
+    return shiftOf(r, (r.SI + 1.0) / 2.0) * vII / 1000000.0 + vII;
+}
+
+// The points from..to, each finite in single precision (the overlay's
+// normalisation and the form hold single precision) and apart from the one
+// before it.
+std::string pointsRefusal(const ProcsRecords& r, const std::string& where, int from, int to)
+{
+    double previous = shiftOf(r, from);
+    bool apart = std::fabs(previous) <= FLT_MAX;
+    for (int i = from + 1; apart && i <= to; ++i) {
+        const double x = shiftOf(r, i);
+        apart = std::fabs(x) <= FLT_MAX && x != previous;
+        previous = x;
+    }
+    if (apart) return {};
+    return where + " gives OFFSET = " + exactText(r.OFFSET) + ", SW_p = " + exactText(r.SW_p) + " and SF = " +
+           exactText(r.SF) + ": its points do not lie at distinct shifts within single precision.";
+}
+
+// A value as the import writes it into a field ("%f") and a calculation then
+// reads it back (a float, times the field's factor); nullopt: no number.
+std::optional<float> asFieldReadsIt(double value, FormField field)
+{
+    const float scale = formField(field).scale;
+    const std::optional<float> read = parseFloatText(numberTextF(value), scale);
+    if (!read) return std::nullopt;
+    return *read * scale;
+}
+
+// Why the window that the import writes into Center, Width and Larmor is
+// one no calculation takes; empty when every calculation takes it.
+std::string windowRefusal(const ProcsRecords& r, const std::string& where)
+{
+    const double centreMHz = centreOf(r) / 1000000.0;
+    const std::optional<float> larmor = asFieldReadsIt(r.SF, FormField::Larmor);
+    const std::optional<float> centre = asFieldReadsIt(centreMHz, FormField::Center);
+    const std::optional<float> width = asFieldReadsIt(r.SW_p, FormField::Width);
+    const std::string cannot = ", which no calculation can use.";
+    if (!larmor || *larmor == 0.0f)
+        return where + " gives SF = " + exactText(r.SF) + ": the Larmor field would read " + numberTextF(r.SF) +
+               " MHz" + cannot;
+    if (!centre)
+        return where + " gives OFFSET = " + exactText(r.OFFSET) + ": the Center field would read " +
+               numberTextF(centreMHz) + " MHz" + cannot;
+    if (!width || !isUsableWidth(*width, *centre))
+        return where + " gives SW_p = " + exactText(r.SW_p) + ": the Width field would read " +
+               numberTextF(r.SW_p) + " Hz at a Center of " + numberTextF(centreMHz) + " MHz" + cannot;
+    return {};
+}
+
+} // namespace
+
+std::optional<std::string_view> jcampRecordValue(std::string_view text, std::string_view label)
 {
     while (!text.empty()) {
         const std::size_t end = text.find('\n');
@@ -45,13 +123,6 @@ std::optional<std::string_view> recordValue(std::string_view text, std::string_v
     return std::nullopt;
 }
 
-std::string quoted(std::string_view label)
-{
-    return "\"" + std::string(label) + "\"";
-}
-
-} // namespace
-
 Result<ProcsRecords> parseProcsText(std::string_view text, const std::string& fileName)
 {
     using R = Result<ProcsRecords>;
@@ -59,23 +130,30 @@ Result<ProcsRecords> parseProcsText(std::string_view text, const std::string& fi
     ProcsRecords records;
 
     auto integerRecord = [&](std::string_view label, bool required, int& into) -> std::string {
-        const std::optional<std::string_view> token = recordValue(text, label);
+        const std::optional<std::string_view> token = jcampRecordValue(text, label);
         if (!token) return required ? where + " has no " + quoted(label) + " record." : std::string();
         const std::optional<int> value = parseWholeNumber(*token);
-        if (!value) return where + " holds no whole number after " + quoted(label) + ".";
-        into = *value;
-        return {};
+        if (value) {
+            into = *value;
+            return {};
+        }
+        // Sign and digits only: a whole number, but none that an int holds.
+        const std::string_view digits = trimmed(*token);
+        const std::size_t first = !digits.empty() && (digits.front() == '-' || digits.front() == '+') ? 1 : 0;
+        if (digits.size() > first && digits.find_first_not_of("0123456789", first) == std::string_view::npos)
+            return where + " gives " + std::string(label) + " " + std::string(digits) + ", which is out of range.";
+        return where + " holds no whole number after " + quoted(label) + ".";
     };
-    auto realRecord = [&](std::string_view label, float& into) -> std::string {
-        const std::optional<std::string_view> token = recordValue(text, label);
+    auto realRecord = [&](std::string_view label, double& into) -> std::string {
+        const std::optional<std::string_view> token = jcampRecordValue(text, label);
         if (!token) return where + " has no " + quoted(label) + " record.";
         const std::optional<double> value = parseNumber(*token);
         if (!value) return where + " holds no number after " + quoted(label) + ".";
         const std::string gives = where + " gives " + std::string(label) + " " + std::string(*token);
         if (!std::isfinite(*value)) return gives + ", which is not a finite number.";
-        // Held in single precision: a value beyond its range is no usable number either.
+        // The form holds single precision: a value beyond its range is no usable number either.
         if (std::fabs(*value) > FLT_MAX) return gives + ", which lies beyond single precision.";
-        into = static_cast<float>(*value);
+        into = *value;
         return {};
     };
 
@@ -90,15 +168,31 @@ Result<ProcsRecords> parseProcsText(std::string_view text, const std::string& fi
     if (records.SI < 2)
         return R::failure(where + " gives SI = " + std::to_string(records.SI) + ": a spectrum needs at least 2 points.");
     if (!(records.SF > 0))
-        return R::failure(where + " gives SF = " + floatText(records.SF) +
+        return R::failure(where + " gives SF = " + exactText(records.SF) +
                           ": the spectrometer frequency must be above 0.");
+    // 0 puts every point at one shift, a negative width turns the axis round.
+    if (!(records.SW_p > 0))
+        return R::failure(where + " gives SW_p = " + exactText(records.SW_p) +
+                          ": the spectral width must be above 0.");
     if (records.BYTORDP != 0 && records.BYTORDP != 1)
         return R::failure(where + " gives BYTORDP = " + std::to_string(records.BYTORDP) +
                           ": only 0 (little-endian) and 1 (big-endian) can be read.");
     if (records.DTYPP != 0 && records.DTYPP != 2)
         return R::failure(where + " gives DTYPP = " + std::to_string(records.DTYPP) +
                           ": only 0 (32-bit integers) and 2 (64-bit floats) can be read.");
+    // The ends of the axis, where its values are largest, at once; all of it
+    // once 1r is known to hold SI points.
+    error = pointsRefusal(records, where, 0, 1);
+    if (error.empty()) error = pointsRefusal(records, where, records.SI - 2, records.SI - 1);
+    if (error.empty()) error = windowRefusal(records, where);
+    if (!error.empty()) return R::failure(error);
     return R::success(records);
+}
+
+Status checkProcsPoints(const ProcsRecords& records, const std::string& fileName)
+{
+    std::string refusal = pointsRefusal(records, "The procs file " + fileName, 0, records.SI - 1);
+    return refusal.empty() ? Status::success() : Status::failure(std::move(refusal));
 }
 
 Result<std::vector<double>> decodeOneR(std::string_view bytes, const ProcsRecords& records, const std::string& fileName)
@@ -141,16 +235,10 @@ ProcessedSpectrum spectrumFrom(const ProcsRecords& rec, std::vector<double> valu
     ProcessedSpectrum s;
     s.records = rec;
     s.values = std::move(values);
-    const double spacingTimesSI = static_cast<double>(rec.SW_p) / static_cast<double>(rec.SF);
-    auto shiftOf = [&](double i) { return static_cast<double>(rec.OFFSET) - (i * spacingTimesSI) / rec.SI; };
     s.ppm.resize(static_cast<std::size_t>(rec.SI));
-    for (int i = 0; i < rec.SI; ++i) s.ppm[static_cast<std::size_t>(i)] = shiftOf(i);
-    s.vII = static_cast<double>(rec.SF) * 1000000.0;
-    // The centre at which a calculation of SI points over the same width puts
-    // the centres of its bins onto these points: its highest bin, point 0,
-    // ends half a bin above point 0, so the centre lies (SI + 1) / 2 points
-    // below it.
-    s.expmid = shiftOf((rec.SI + 1) / 2.0) * s.vII / 1000000.0 + s.vII;
+    for (int i = 0; i < rec.SI; ++i) s.ppm[static_cast<std::size_t>(i)] = shiftOf(rec, i);
+    s.vII = rec.SF * 1000000.0;
+    s.expmid = centreOf(rec);
     s.expwidth = rec.SW_p;
     return s;
 }
@@ -229,6 +317,8 @@ Result<ProcessedSpectrum> readProcessedSpectrum(const fs::path& oneR, const Impo
     if (!points.bytes) return R::failure(unreadableMessage("1r", oneR, points));
     Result<std::vector<double>> values = decodeOneR(*points.bytes, rec, oneR.string());
     if (!values.ok()) return R::failure(values.error);
+    const Status axis = checkProcsPoints(rec, procsPath.string());
+    if (!axis.ok()) return R::failure(axis.error);
 
     return R::success(spectrumFrom(rec, std::move(*values.value)));
 }

@@ -8,19 +8,20 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-// What `procs` says about `1r`.  The three reals keep the single precision in
-// which the spectrum's window has always been held.
+// What `procs` says about `1r`.  The reals are held as read, in double
+// precision: near 1e6 ppm (a first overtone) a float's step is several points.
 struct ProcsRecords {
-    int SI = 0;         // number of points
-    float OFFSET = 0;   // shift of point 0, ppm
-    float SW_p = 0;     // spectral width, Hz
-    float SF = 0;       // spectrometer frequency, MHz
-    int BYTORDP = 0;    // 0 little-endian, 1 big-endian
-    int DTYPP = 0;      // 0 32-bit integers, 2 64-bit floats
+    int SI = 0;          // number of points
+    double OFFSET = 0;   // shift of point 0, ppm
+    double SW_p = 0;     // spectral width, Hz
+    double SF = 0;       // spectrometer frequency, MHz
+    int BYTORDP = 0;     // 0 little-endian, 1 big-endian
+    int DTYPP = 0;       // 0 32-bit integers, 2 64-bit floats
 
     int bytesPerPoint() const { return DTYPP == 2 ? 8 : 4; }
 };
@@ -35,12 +36,24 @@ struct ProcessedSpectrum {
     double expwidth = 0;         // SW_p, Hz
 };
 
-// The records of a `procs` text.  A record is the first line whose first
+// The value token of a JCAMP-DX record: the first line whose first
 // white-space-delimited token is the label ("##$SI="), its value the next
-// token; any order, LF or CR LF line ends.  SI, OFFSET, SW_p and SF must be
-// there with numbers (2 <= SI, SF > 0, the reals finite); BYTORDP and DTYPP
-// count as 0 when missing.  `fileName` goes into the messages.
+// token; LF or CR LF line ends.  nullopt when no line has the label.
+std::optional<std::string_view> jcampRecordValue(std::string_view text, std::string_view label);
+
+// The records of a `procs` text, in any order.  SI, OFFSET, SW_p and SF must be
+// there with numbers (2 <= SI, SF > 0, SW_p > 0, the reals within single
+// precision); BYTORDP and DTYPP count as 0 when missing.  Refused as well: an
+// axis whose first or last two points are not distinct shifts within single
+// precision's range (checkProcsPoints looks at all of them), and a window
+// whose Center, Width or Larmor, as the import writes them into the form, no
+// calculation accepts.  `fileName` goes into the messages.
 Result<ProcsRecords> parseProcsText(std::string_view text, const std::string& fileName);
+
+// Refuses an axis of which two neighbouring points fall on one shift, or a
+// point lies beyond single precision's range; the message names the records.
+// It visits every point: run it once 1r is known to hold SI of them.
+Status checkProcsPoints(const ProcsRecords& records, const std::string& fileName);
 
 // The SI points of a `1r` image as `records` declare them; refused when the
 // image holds fewer, or a 64-bit float that is not finite or lies beyond

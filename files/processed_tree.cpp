@@ -2,14 +2,14 @@
 
 #include "atomic_write.h"
 #include "number_text.h"
+#include "path_limit.h"
 #include "processed_data.h"
 
 #include <pwd.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cctype>
 #include <cmath>
+#include <limits>
 #include <string_view>
 #include <system_error>
 
@@ -124,7 +124,7 @@ std::string valueText(Value value, const ProcessedTreeInput& in)
     case Value::NP: return std::to_string(in.points.size());
     case Value::Nucleus: return in.nucleus + ">";
     case Value::BF: return numberTextF(in.BF);
-    case Value::SFO1: return numberTextF(in.SFO1);
+    case Value::SFO1: return sfo1Text(in);
     case Value::SW: return numberTextF(in.width / in.BF);
     case Value::SWh:
     case Value::SWp: return numberTextF(in.width);
@@ -150,6 +150,27 @@ void appendLine(std::string& out, std::string_view a, std::string_view b = {})
     out += kLineEnd;
 }
 
+// The path line.  A folder's name may hold any byte but "/" and 0: a line
+// break in it would end the line, and what follows would read as a record.
+// So each control character is written as "?": the C0 ones and DEL, and the
+// C1 ones as UTF-8 writes them (U+0085 ends a line for some readers).
+void appendPathLine(std::string& out, std::string_view path)
+{
+    out += "$$ ";
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        const auto c = static_cast<unsigned char>(path[i]);
+        const bool c1 = c == 0xC2 && i + 1 < path.size() && static_cast<unsigned char>(path[i + 1]) >= 0x80 &&
+                        static_cast<unsigned char>(path[i + 1]) <= 0x9F;
+        if (c < 0x20 || c == 0x7F || c1) {
+            out += '?';
+            if (c1) ++i;
+        } else {
+            out += path[i];
+        }
+    }
+    out += kLineEnd;
+}
+
 // Makes the folder unless it is one already; `made` learns whether this call made it.
 Status makeDirectory(const fs::path& dir, bool& made)
 {
@@ -162,8 +183,121 @@ Status makeDirectory(const fs::path& dir, bool& made)
     return Status::success();
 }
 
-// A reader's axis may lie off the calculated one by this fraction of a point.
+// A reader's axis may lie off the calculated one, or off the other reader's,
+// by this fraction of a point.
 constexpr double kAxisTolerance = 0.01;
+// Beyond this, decimals of SFO1 only spell out the double's binary digits.
+constexpr int kMostSfo1Decimals = 17;
+
+// An axis by its first and last point, ppm: the axes are straight lines.
+struct Ends {
+    double first, last;
+};
+
+// Point spacing of the calculated axis, ppm.
+double spacingOf(const ProcessedTreeInput& in)
+{
+    return in.width / in.BF / static_cast<double>(in.points.size());
+}
+
+Ends calculatedEnds(const ProcessedTreeInput& in)
+{
+    return {in.offset, in.offset - static_cast<double>(in.points.size() - 1) * spacingOf(in)};
+}
+
+// TopSpin's axis, from procs as the import reads it, in the import's own arithmetic.
+Ends procsEnds(const ProcsRecords& r)
+{
+    const ProcessedSpectrum s = spectrumFrom(r, {});
+    if (s.ppm.empty()) return {std::nan(""), std::nan("")};
+    return {s.ppm.front(), s.ppm.back()};
+}
+
+// The axis of the reader that takes acqus: the carrier (SFO1 - SF) * 1e6 Hz at
+// point SI / 2, points SW_h / SI apart, in ppm of SF.
+Ends acqusEnds(double SFO1, double SW_h, const ProcsRecords& r)
+{
+    const double carrier = (SFO1 - r.SF) * 1000000.0;
+    auto at = [&](int i) { return (carrier - static_cast<double>(i - r.SI / 2) * (SW_h / r.SI)) / r.SF; };
+    return {at(0), at(r.SI - 1)};
+}
+
+bool agree(const Ends& a, const Ends& b, double spacing)
+{
+    const double most = kAxisTolerance * std::fabs(spacing);
+    return std::fabs(a.first - b.first) <= most && std::fabs(a.last - b.last) <= most;
+}
+
+// A number of the files as a reader takes it from its text.
+double asWritten(double value)
+{
+    return parseNumber(numberTextF(value)).value_or(std::numeric_limits<double>::quiet_NaN());
+}
+
+// The procs records as a reader takes them from the texts.
+ProcsRecords writtenProcs(const ProcessedTreeInput& in)
+{
+    ProcsRecords r;
+    r.SI = static_cast<int>(in.points.size());
+    r.OFFSET = asWritten(in.offset);
+    r.SW_p = asWritten(in.width);
+    r.SF = asWritten(in.BF);
+    return r;
+}
+
+// The refusal of a tree whose files would not describe its own axis.  That
+// comes from the reference the run was calculated with: so the message names it.
+Status unwritableAxis(const ProcessedTreeInput& in)
+{
+    return Status::failure("The spectrum is not saved: with the reference frequency of its calculation, " +
+                           floatText(in.BF) + " MHz, its axis (" + floatText(in.width) + " Hz over " +
+                           std::to_string(in.points.size()) +
+                           " points) cannot be written so that its points read back where the plot shows them.");
+}
+
+// The checks of checkProcessedTreeInput, on the texts as they are written.
+Status checkTreeTexts(const ProcessedTreeInput& in, const std::string& procs, const std::string& acqus)
+{
+    if (!(in.BF > 0) || !std::isfinite(in.BF))
+        return Status::failure("The spectrum is not saved: the reference frequency of its calculation, " +
+                               floatText(in.BF) + " MHz, is not above 0.");
+    // The import must take the procs file as written, and lay its points on
+    // the calculated ones.
+    const Result<ProcsRecords> read = parseProcsText(procs, "of the spectrum");
+    if (!read.ok() || !checkProcsPoints(*read.value, "of the spectrum").ok()) return unwritableAxis(in);
+    const double spacing = spacingOf(in);
+    const Ends calculated = calculatedEnds(in);
+    const Ends topSpin = procsEnds(*read.value);
+    if (!agree(topSpin, calculated, spacing)) return unwritableAxis(in);
+    if (acqus.empty()) return Status::success();
+    // So must the reader of acqus, with the SF of procs.
+    auto number = [&acqus](std::string_view label) {
+        const std::optional<std::string_view> token = jcampRecordValue(acqus, label);
+        return parseNumber(token.value_or("")).value_or(std::numeric_limits<double>::quiet_NaN());
+    };
+    const Ends carrier = acqusEnds(number("##$SFO1="), number("##$SW_h="), *read.value);
+    if (!agree(carrier, calculated, spacing) || !agree(carrier, topSpin, spacing)) return unwritableAxis(in);
+    return Status::success();
+}
+
+struct TreeTexts {
+    std::string procs, proc;
+    std::string acqus;  // empty: the spin has no nucleus, and the tree no acquisition files
+};
+
+// The path line: a 500-point tree names proc in both files, a 2000-point
+// tree each file itself.
+TreeTexts treeTexts(const ProcessedTreeInput& in, const std::string& rootText)
+{
+    const std::string procsPath = rootText + "/1/pdata/1/procs";
+    const std::string procPath = rootText + "/1/pdata/1/proc";
+    const bool ownPath = in.points.size() != 500;
+    TreeTexts t;
+    t.procs = procsText(in, ownPath ? procsPath : procPath, !in.nucleus.empty());
+    t.proc = procsText(in, procPath, false);
+    if (!in.nucleus.empty()) t.acqus = acqusText(in, rootText + "/1/acqus");
+    return t;
+}
 
 } // namespace
 
@@ -172,7 +306,7 @@ std::string acqusText(const ProcessedTreeInput& in, const std::string& pathText)
     std::string out;
     append(out, kAcqusHead, in);
     appendLine(out, kAcqusDate, in.owner);
-    appendLine(out, "$$ ", pathText);
+    appendPathLine(out, pathText);
     append(out, kAcqusBody, in);
     // The last line of the acquisition files has no line end.
     out.resize(out.size() - kLineEnd.size());
@@ -184,7 +318,7 @@ std::string procsText(const ProcessedTreeInput& in, const std::string& pathText,
     std::string out;
     append(out, kProcsHead, in);
     appendLine(out, kProcsDate, in.owner);
-    appendLine(out, "$$ ", pathText);
+    appendPathLine(out, pathText);
     appendLine(out, kProcsProcess.text);
     if (withAxisBlock) append(out, kAxisBlock, in);
     append(out, kProcessingRecords, in);
@@ -198,57 +332,53 @@ ProcessedTreeInput processedTreeInputFor(std::vector<std::int32_t> points, doubl
     in.nucleus = exportNucleusFor(run.spin);
     // The reference the shifts were calculated against, whichever source it came from.
     in.BF = run.vI / 1000000.0;
-    in.SFO1 = run.middle / 1000000.0;
     in.width = run.width;
     in.offset = offset;
     in.owner = ownerIdentifier();
     return in;
 }
 
+std::string sfo1Text(const ProcessedTreeInput& in)
+{
+    const ProcsRecords r = writtenProcs(in);
+    // Point SI / 2 of TopSpin's axis, in Hz above SF: as the carrier of acqus,
+    // against the same SF, it puts both readers' points in the same places
+    // whatever the decimals of SF left out of the reference.
+    const double middle = r.OFFSET - (r.SI / 2) * (r.SW_p / r.SF) / r.SI;
+    const double frequency = r.SF + r.SF * middle / 1000000.0;
+    const double spacing = spacingOf(in);
+    const Ends calculated = calculatedEnds(in);
+    const Ends topSpin = procsEnds(r);
+    std::string text;
+    for (int decimals = 6; decimals <= kMostSfo1Decimals; ++decimals) {
+        text = numberTextF(frequency, decimals);
+        const Ends carrier = acqusEnds(parseNumber(text).value_or(0.0), r.SW_p, r);
+        if (agree(carrier, calculated, spacing) && agree(carrier, topSpin, spacing)) break;
+    }
+    return text;
+}
+
 Status checkProcessedTreeInput(const ProcessedTreeInput& in)
 {
-    const std::string refused = "The spectrum is not saved: ";
-    if (!(in.BF > 0) || !std::isfinite(in.BF))
-        return Status::failure(refused + "the reference frequency of its calculation, " + floatText(in.BF) +
-                               " MHz, is not above 0.");
-    // The import must take the procs file as written.
-    const Result<ProcsRecords> read = parseProcsText(procsText(in, "procs", false), "of the spectrum");
-    if (!read.ok()) {
-        std::string why = read.error;
-        why[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(why[0])));
-        return Status::failure(refused + why);
-    }
-    // And the axis that a reader rebuilds from the six decimals written, point i
-    // at OFFSET - i SW_p / (SF SI), must be the calculated one at both ends.
-    const double NP = static_cast<double>(in.points.size());
-    const double SF = parseNumber(numberTextF(in.BF)).value_or(0.0);
-    const double OFFSET = parseNumber(numberTextF(in.offset)).value_or(0.0);
-    const double SW_p = parseNumber(numberTextF(in.width)).value_or(0.0);
-    const double spacing = in.width / in.BF / NP;
-    const double firstOff = std::fabs(OFFSET - in.offset);
-    const double lastOff = std::fabs((OFFSET - (NP - 1) * (SW_p / SF) / NP) - (in.offset - (NP - 1) * spacing));
-    if (!(std::max(firstOff, lastOff) <= kAxisTolerance * std::fabs(spacing)))
-        return Status::failure(refused + "its axis (reference frequency " + floatText(in.BF) +
-                               " MHz, spectral width " + floatText(in.width) + " Hz, " +
-                               std::to_string(in.points.size()) +
-                               " points) cannot be written with the six decimals of the procs file.");
-    return Status::success();
+    const TreeTexts texts = treeTexts(in, "");
+    return checkTreeTexts(in, texts.procs, texts.acqus);
 }
 
 Status writeProcessedTree(const fs::path& root, const ProcessedTreeInput& in)
 {
-    Status s = checkProcessedTreeInput(in);
+    const std::string rootText = root.string();
+    const TreeTexts texts = treeTexts(in, rootText);
+    Status s = checkTreeTexts(in, texts.procs, texts.acqus);
+    if (!s.ok()) return s;
+    // Its longest path: beyond the limit its files could be made, through
+    // their folders, but never be opened again.
+    const std::string procsPath = rootText + "/1/pdata/1/procs";
+    s = checkPathLength(procsPath, "The spectrum is not saved: ");
     if (!s.ok()) return s;
 
-    const std::string rootText = root.string();
     const fs::path one = rootText + "/1";
     const fs::path pdata = rootText + "/1/pdata";
     const fs::path pdata1 = rootText + "/1/pdata/1";
-    const std::string acqusPath = rootText + "/1/acqus";
-    const std::string acquPath = rootText + "/1/acqu";
-    const std::string oneRPath = rootText + "/1/pdata/1/1r";
-    const std::string procsPath = rootText + "/1/pdata/1/procs";
-    const std::string procPath = rootText + "/1/pdata/1/proc";
 
     // What a failure has to take back: the folders made here, innermost first.
     std::vector<fs::path> madeHere;
@@ -266,19 +396,15 @@ Status writeProcessedTree(const fs::path& root, const ProcessedTreeInput& in)
         if (made) madeHere.push_back(dir);
     }
 
-    // The path line: a 500-point tree names proc in both files, a 2000-point
-    // tree each file itself.
-    const bool ownPath = in.points.size() != 500;
     std::vector<FileToWrite> files = {
-        {oneRPath, encodeOneR(in.points)},
-        {procsPath, procsText(in, ownPath ? procsPath : procPath, !in.nucleus.empty())},
-        {procPath, procsText(in, procPath, false)},
+        {rootText + "/1/pdata/1/1r", encodeOneR(in.points)},
+        {procsPath, texts.procs},
+        {rootText + "/1/pdata/1/proc", texts.proc},
     };
     // A spin without a nucleus leaves acquisition files of an earlier tree alone.
-    if (!in.nucleus.empty()) {
-        const std::string acqus = acqusText(in, acqusPath);
-        files.push_back({acqusPath, acqus});
-        files.push_back({acquPath, acqus});
+    if (!texts.acqus.empty()) {
+        files.push_back({rootText + "/1/acqus", texts.acqus});
+        files.push_back({rootText + "/1/acqu", texts.acqus});
     }
     s = writeFilesAtomically(files);
     if (!s.ok()) removeMadeFolders();

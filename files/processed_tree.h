@@ -23,11 +23,14 @@ extern const std::array<ExportNucleus, 6> ExportNucleusTable;
 // The row's nucleus, or an empty text when the spin has no row.
 std::string exportNucleusFor(float spin);
 
+// The axis is the calculated one: point i (of NP) at offset - i * width /
+// (BF * NP) ppm.  Two readers rebuild it: TopSpin's from procs (point i at
+// OFFSET - i * SW_p / (SF * SI)) and the one that takes acqus (the carrier
+// (SFO1 - SF) * 1e6 Hz at point SI / 2, points SW_h / SI apart).
 struct ProcessedTreeInput {
     std::vector<std::int32_t> points;  // NP values, point 0 the highest frequency
     std::string nucleus;               // from ExportNucleusTable; empty: none
     double BF = 0;                     // reference frequency, MHz
-    double SFO1 = 0;                   // centre frequency, MHz
     double width = 0;                  // spectral width, Hz
     double offset = 0;                 // shift of point 0, ppm
     std::string owner;                 // "user@host"
@@ -38,20 +41,27 @@ struct ProcessedTreeInput {
 // the axis of their own points.
 ProcessedTreeInput processedTreeInputFor(std::vector<std::int32_t> points, double offset, const SpectrumRun& run);
 
-// Refuses a tree whose procs file the import would refuse, or whose axis, as a
-// reader rebuilds it from the numbers as written (six decimals), would not lie
-// on the calculated one.
+// Refuses a tree whose procs file the import would refuse, or whose axis, as
+// either reader rebuilds it from the numbers as written, would lie more than
+// 1/100 of a point off the calculated one or off the other reader's.
 Status checkProcessedTreeInput(const ProcessedTreeInput& in);
 
-// The texts of the parameter files.  `pathText` is what their path line names.
+// The texts of the parameter files.  `pathText` is what their path line
+// names; a control character of it (a line break, say) is written as "?", so
+// that no path becomes a record.
 std::string acqusText(const ProcessedTreeInput& in, const std::string& pathText);
 std::string procsText(const ProcessedTreeInput& in, const std::string& pathText, bool withAxisBlock);
 
-// Checks the input, makes root and its three sub-directories (existing ones
-// are reused) and writes the tree's files, all of them or none: on failure an
-// earlier tree is left as it was and the folders this call made are removed.
-// `root` must be a root whose parent exists.  The message of a failure names
-// the folder or file.
+// SFO1 as acqus gives it: the frequency of point SI / 2 that the procs file,
+// as written, gives, in MHz; with as many decimals (six at least) as put the
+// acqus reader's axis on the calculated one and on TopSpin's.
+std::string sfo1Text(const ProcessedTreeInput& in);
+
+// Checks the input and the root's path, makes root and its three
+// sub-directories (existing ones are reused) and writes the tree's files, all
+// of them or none: on failure an earlier tree is left as it was and the
+// folders this call made are removed.  `root` must be a root whose parent
+// exists.  The message of a failure names the folder or file.
 Status writeProcessedTree(const std::filesystem::path& root, const ProcessedTreeInput& in);
 
 // The user and machine that write the files, as "user@host".

@@ -1,5 +1,6 @@
 #include "number_text.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
@@ -9,7 +10,8 @@ namespace {
 
 std::string print(double value, std::chars_format format, int precision)
 {
-    // "%f" of the largest double needs 317 characters.
+    // "%f" of the largest double needs 317 characters, and one more for each
+    // decimal beyond six (numberTextF asks for at most 60).
     char buffer[400];
     const auto end = std::to_chars(buffer, buffer + sizeof buffer, value, format, precision).ptr;
     return std::string(buffer, end);
@@ -48,9 +50,9 @@ std::string floatText(double value)
     return print(target, std::chars_format::general, 9);
 }
 
-std::string numberTextF(double value)
+std::string numberTextF(double value, int decimals)
 {
-    return print(value, std::chars_format::fixed, 6);
+    return print(value, std::chars_format::fixed, std::clamp(decimals, 0, 60));
 }
 
 namespace {

@@ -14,8 +14,9 @@
 // program's own readers, QString::toFloat) and the text straight into a float
 // (C's scanf("%g")).  A value that is no finite float is printed as "%g" does.
 std::string floatText(double value);
-// As the C library's "%f" prints it: six decimals, no exponent.
-std::string numberTextF(double value);
+// As the C library's "%f" prints it: six decimals (or as many as asked), no
+// exponent.
+std::string numberTextF(double value, int decimals = 6);
 
 // White space as the C library sees it in the C locale.
 constexpr bool isBlankChar(int c)

@@ -169,8 +169,7 @@ bool passes(const Check& c, double value, const RunValues& run, const Calculatio
     case Test::AtMost: return std::isfinite(value) && value <= c.limit;
     case Test::Above: return std::isfinite(value) && value > c.limit;
     case Test::Spin: return isSupportedSpin(static_cast<float>(value));
-    case Test::ResolvedWidth:
-        return value > 0.0 && value > kSmallestRelativeWidth * std::fabs(static_cast<double>(run.middle));
+    case Test::ResolvedWidth: return isUsableWidth(value, run.middle);
     case Test::ShiftAxis: return modes.axe == 1 || usableShiftAxis(value, run.middle, run.width, run.NP);
     case Test::None: break;
     }
@@ -194,6 +193,11 @@ std::optional<double> chosenReference(const CalculationModes& modes)
 }
 
 } // namespace
+
+bool isUsableWidth(double width, double middle)
+{
+    return width > 0.0 && width > kSmallestRelativeWidth * std::fabs(middle);
+}
 
 double referenceFrequency(const RunValues& run, const CalculationModes& modes)
 {

@@ -31,3 +31,7 @@ std::string referenceRefusal(const CalculationModes& modes, int NP, CalculationF
 // The spectral width that the width checks leave a run with: run.width, or
 // the repair's when one of them fails (for the window run.middle).
 float checkedWidth(const RunValues& run);
+
+// Whether a calculation takes this spectral width at this centre frequency
+// (both in Hz): above 0, and wide enough that its bin edges stay apart.
+bool isUsableWidth(double width, double middle);

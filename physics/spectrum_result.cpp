@@ -95,7 +95,9 @@ void finishSpectrum(int NP, std::vector<double>& bin, const std::vector<double>&
         result.y[i] = binlb[i + 1];
     }
 
-    result.maxcalc = max_array(result.y.data(), NP);
+    // Divided by the maximum itself, not by its single-precision rounding, so
+    // that the largest bin gives exactly 1 and 100000.
+    result.maxcalc = largestValue(result.y.data(), NP);
     if (result.maxcalc > 0.0) {
         const bool scaled = modes.scalecalc == 1 && modes.scalecalc2 == 10000;
         for (int i = 0; i < NP; ++i) {

@@ -139,10 +139,9 @@ void TestMainWindow::defaultFormPlotsANormalisedSpectrum()
     QVERIFY(w.findChild<QProgressBar*>("progressBar")->isHidden());
 
     const std::vector<double> y = plotted();
-    QVERIFY(std::abs(*std::max_element(y.begin(), y.end()) - 1.0) < 1e-6);
+    QCOMPARE(*std::max_element(y.begin(), y.end()), 1.0);
     QVERIFY(*std::min_element(y.begin(), y.end()) >= 0.0);
-    const int peak = *std::max_element(w.yaxis, w.yaxis + 500);
-    QVERIFY(peak == 100000 || peak == 99999);
+    QCOMPARE(*std::max_element(w.yaxis, w.yaxis + 500), 100000);
     for (int i = 0; i < 500; ++i) {
         QCOMPARE(w.ttf[i], 100e6 - 200000 + (i + 1.5) * 800.0);  // bin centres
         QVERIFY(std::abs(w.tts[i] - (w.ttf[i] - 1e8) / 100.0) < 1e-9);

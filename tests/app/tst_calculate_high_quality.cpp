@@ -104,9 +104,8 @@ void TestMainWindow::defaultFormFillsAndPlotsTheHighQualitySet()
     QCOMPARE(w.vI, 1e8);
     QVERIFY(w.findChild<QProgressBar*>("progressBar")->isHidden());
 
-    const int peak = *std::max_element(w.largeyaxis, w.largeyaxis + 2000);
-    QVERIFY2(peak == 100000 || peak == 99999, qPrintable(QString::number(peak)));
-    QVERIFY(std::abs(*std::max_element(w.largeyy, w.largeyy + 2000) - 1.0) < 1e-6);
+    QCOMPARE(*std::max_element(w.largeyaxis, w.largeyaxis + 2000), 100000);
+    QCOMPARE(*std::max_element(w.largeyy, w.largeyy + 2000), 1.0);
     QVERIFY(*std::min_element(w.largeyy, w.largeyy + 2000) >= 0.0);
     for (int i = 0; i < 2000; ++i) {
         QCOMPARE(w.largettf[i], 100e6 - 200000 + (i + 1.5) * 200.0);  // bin centres
@@ -246,8 +245,7 @@ void TestMainWindow::calculatedScaleReachesThePlotOnly()
     calculate2000();
     QVERIFY(messages.isEmpty());
     QVERIFY(std::abs(*std::max_element(w.largeyy, w.largeyy + 2000) - 2.0) < 1e-6);
-    const int peak = *std::max_element(w.largeyaxis, w.largeyaxis + 2000);
-    QVERIFY2(peak == 100000 || peak == 99999, qPrintable(QString::number(peak)));
+    QCOMPARE(*std::max_element(w.largeyaxis, w.largeyaxis + 2000), 100000);
     QCOMPARE(w.plot->axisScaleDiv(QwtPlot::yLeft).upperBound(), 1.0);
     QCOMPARE(static_cast<int>(w.signal2->dataSize()), 3);
     for (int i = 0; i < 3; ++i) QCOMPARE(w.signal2->sample(i).y(), 0.0);

@@ -1,5 +1,6 @@
 // "Open Spectrum" and "Save Spectrum" on the real window: the TopSpin tree out
 // and back in, the refusals, and what a failed import leaves alone.
+#include "coilangle.h"
 #include "dialog.h"
 #include "scalespec.h"
 #include "file_dialogs.h"
@@ -22,6 +23,7 @@
 #include <qwt_plot_curve.h>
 #include <qwt_scale_div.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cmath>
 #include <cstring>
@@ -67,16 +69,35 @@ QMap<QByteArray, QByteArray> jcampRecords(const QByteArray& text)
     return records;
 }
 
-// The ppm of each point as TopSpin and its readers place it from procs:
-// point i at OFFSET - i * SW_p / (SF * SI).
-std::vector<double> topSpinAxis(const QByteArray& procs)
+// The ppm of each point as the two kinds of reader place it, against the SF
+// of procs: TopSpin from procs, point i at OFFSET - i * SW_p / (SF * SI); the
+// readers that take acqus put the carrier (SFO1 - SF) * 1e6 Hz at point SI / 2,
+// points SW_h / SI Hz apart.
+struct ReaderAxes {
+    std::vector<double> topSpin, carrier;
+};
+ReaderAxes readerAxes(const QByteArray& procs, const QByteArray& acqus)
 {
-    const QMap<QByteArray, QByteArray> r = jcampRecords(procs);
-    const double offset = r["OFFSET"].toDouble(), swp = r["SW_p"].toDouble(), sf = r["SF"].toDouble();
-    const int si = r["SI"].toInt();
-    std::vector<double> ppm(static_cast<std::size_t>(std::max(si, 0)));
-    for (int i = 0; i < si; ++i) ppm[i] = offset - i * swp / (sf * si);
-    return ppm;
+    const QMap<QByteArray, QByteArray> p = jcampRecords(procs), a = jcampRecords(acqus);
+    const double offset = p["OFFSET"].toDouble(), swp = p["SW_p"].toDouble(), sf = p["SF"].toDouble();
+    const double sfo1 = a["SFO1"].toDouble(), swh = a["SW_h"].toDouble();
+    const int si = p["SI"].toInt();
+    ReaderAxes axes;
+    for (int i = 0; i < si; ++i) {
+        axes.topSpin.push_back(offset - i * swp / (sf * si));
+        axes.carrier.push_back(((sfo1 - sf) * 1e6 - (i - si / 2) * swh / si) / sf);
+    }
+    return axes;
+}
+
+// How far a reader's axis lies from the plotted Hz axis, in points: its ppm
+// turned into Hz by the reference the plot was calculated with.
+double pointsOff(const std::vector<double>& ppm, const double* ttf, int NP, double vI, double width)
+{
+    double worst = 0;
+    for (int i = 0; i < NP; ++i)
+        worst = std::max(worst, std::abs(vI + ppm[i] * vI / 1e6 - ttf[NP - 1 - i]) / (width / NP));
+    return worst;
 }
 
 QStringList treeListing(const QString& root)
@@ -108,6 +129,8 @@ private slots:
     void exportTakesTheCurrentResultSet();
     void exportDescribesTheSpectrumItHolds_data();
     void exportDescribesTheSpectrumItHolds();
+    void nucleusIsThatOfTheCalculatedSpin();
+    void firstOvertoneComesBackOnItsCurve();
     void negativeLarmorExportsItsMagnitude();
     void cancelWritesNothing();
     void exportRefusesBeforeItWrites_data();
@@ -223,7 +246,7 @@ void TestMainWindow::cleanup()
     scratch.reset();
     setMessageSink({});
     setFileDialogSink({});
-    varia = scaleconst = 0.0;
+    varia = scaleconst = coildeg = 0.0;
 }
 
 void TestMainWindow::importPlacesPointZeroAtOffset()
@@ -288,6 +311,17 @@ void TestMainWindow::failedImportLeavesTheLoadedSpectrum_data()
     QTest::newRow("SF 0") << QByteArray("##$SF= 100") << QByteArray("##$SF= 0") << true << "SF = 0" << "procs";
     QTest::newRow("missing key") << QByteArray("##$OFFSET= 10") << QByteArray("##$OFFSETX= 10") << true
                                  << "has no \"##$OFFSET=\" record" << "procs";
+    // Axes no calculation can use.
+    QTest::newRow("SW_p 0") << QByteArray("##$SW_p= 1000") << QByteArray("##$SW_p= 0") << true << "SW_p = 0"
+                            << "procs";
+    QTest::newRow("SW_p -0") << QByteArray("##$SW_p= 1000") << QByteArray("##$SW_p= -0") << true << "SW_p = -0"
+                             << "procs";
+    QTest::newRow("SW_p negative") << QByteArray("##$SW_p= 1000") << QByteArray("##$SW_p= -20000") << true
+                                   << "SW_p = -20000" << "procs";
+    QTest::newRow("OFFSET 1e30") << QByteArray("##$OFFSET= 10") << QByteArray("##$OFFSET= 1e30") << true
+                                 << "OFFSET = 1e+30" << "procs";
+    QTest::newRow("SF 1e-9") << QByteArray("##$SF= 100") << QByteArray("##$SF= 1e-9") << true << "SF = 1e-09"
+                             << "procs";
 }
 
 void TestMainWindow::failedImportLeavesTheLoadedSpectrum()
@@ -467,33 +501,44 @@ void TestMainWindow::exportDescribesTheSpectrumItHolds_data()
 {
     QTest::addColumn<int>("points");
     QTest::addColumn<int>("ref");  // 0 Larmor, 1 typed, 2 experimental
-    QTest::newRow("Larmor, 500") << 500 << 0;
-    QTest::newRow("Larmor, 2000") << 2000 << 0;
-    QTest::newRow("typed, 500") << 500 << 1;
-    QTest::newRow("typed, 2000") << 2000 << 1;
-    QTest::newRow("experimental, 500") << 500 << 2;
+    QTest::addColumn<double>("width");  // Hz
+    // Points of 1 Hz show half a point at once; the typed reference has more
+    // decimals than the files' six, and lies 20 MHz below the centre.
+    QTest::newRow("Larmor, 500") << 500 << 0 << 300000.0;
+    QTest::newRow("Larmor, 2000, 1 Hz points") << 2000 << 0 << 2000.0;
+    QTest::newRow("typed, 500, 1 Hz points") << 500 << 1 << 500.0;
+    QTest::newRow("typed, 2000, 1 Hz points") << 2000 << 1 << 2000.0;
+    QTest::newRow("experimental, 500") << 500 << 2 << 300000.0;
+    QTest::newRow("experimental, 2000, 1 Hz points") << 2000 << 2 << 2000.0;
 }
 
 void TestMainWindow::exportDescribesTheSpectrumItHolds()
 {
     QFETCH(int, points);
     QFETCH(int, ref);
+    QFETCH(double, width);
     MainWindow& w = *window;
     if (ref == 2) open(fixture("four-points"));  // spectrometer frequency 100 MHz
     w.ref = ref;
     w.change = ref ? 10000 : 0;
-    varia = 79.5;
-    // A centre away from the reference, and a window of its own.
+    varia = 79.5000004;
+    // A centre away from the reference, a window of its own, and a line
+    // (10 ppm above the Larmor frequency) in it.
     field("Larmor")->setText("99.2");
-    field("Center")->setText("99.21");
-    field("Width")->setText("300000");
+    field("Center")->setText("99.201");
+    field("Width")->setText(QString::number(width, 'f', 0));
+    field("CQ")->setText("0");
+    field("Diso")->setText("10");
     field("POWDER")->setText("10");
     trigger(points == 2000 ? "actionCalculate_Figure_2000_pts" : "actionCalculate");
     QVERIFY2(messages.isEmpty(), qPrintable(messages.join('\n')));
     const QVector<QPointF> blue = curvePoints(w.signal);
     QCOMPARE(blue.size(), points);
-    const double reference = ref == 1 ? 79.5 : ref == 2 ? 100.0 : 99.2;
-    const double spacing = 300000.0 / points / reference;  // ppm
+    const double* yy = points == 2000 ? w.largeyy : w.yy;
+    QCOMPARE(*std::max_element(yy, yy + points), 1.0);
+    const double reference = ref == 1 ? 79.5000004 : ref == 2 ? 100.0 : 99.2;
+    QCOMPARE(w.vI, reference * 1e6);
+    const double spacing = width / points / reference;  // ppm
 
     const QString plain = scratch->path() + "/plain";
     save(plain);
@@ -512,53 +557,101 @@ void TestMainWindow::exportDescribesTheSpectrumItHolds()
         QCOMPARE(bytesOf(edited + file).replace(QFile::encodeName(edited), QFile::encodeName(plain)),
                  bytesOf(plain + file));
 
-    // TopSpin's axis is the plotted one, point for point; point 0 is the
-    // highest-frequency bin.
+    // Both readers put every point where the plot has it, within 1/100 of a
+    // point; point 0 is the highest-frequency bin.
     const QByteArray procs = bytesOf(edited + "/1/pdata/1/procs");
-    const std::vector<double> axis = topSpinAxis(procs);
-    QCOMPARE(static_cast<int>(axis.size()), points);
-    for (int i = 0; i < points; ++i)
-        QVERIFY2(std::abs(axis[i] - blue[points - 1 - i].x()) < 1e-4 * spacing,
-                 qPrintable(QStringLiteral("point %1: %2 against %3").arg(i).arg(axis[i]).arg(blue[points - 1 - i].x())));
+    const QByteArray acqus = bytesOf(edited + "/1/acqus");
+    const ReaderAxes axes = readerAxes(procs, acqus);
+    QCOMPARE(static_cast<int>(axes.topSpin.size()), points);
+    const double* ttf = points == 2000 ? w.largettf : w.ttf;
+    for (const std::vector<double>* axis : {&axes.topSpin, &axes.carrier}) {
+        const double off = pointsOff(*axis, ttf, points, w.vI, width);
+        QVERIFY2(off <= 0.01, qPrintable(QStringLiteral("%1 of a point off").arg(off)));
+    }
     // The records that say one thing twice agree, and say the run's values.
     const QMap<QByteArray, QByteArray> p = jcampRecords(procs);
-    const QMap<QByteArray, QByteArray> a = jcampRecords(bytesOf(edited + "/1/acqus"));
-    QCOMPARE(p["SF"].toDouble(), reference);
+    const QMap<QByteArray, QByteArray> a = jcampRecords(acqus);
+    QVERIFY(std::abs(p["SF"].toDouble() - reference) <= 5e-7);
     QCOMPARE(a["BF1"], p["SF"]);
-    QCOMPARE(a["SW_h"], QByteArray("300000.000000"));
+    QCOMPARE(a["SW_h"], QByteArray::number(width, 'f', 6));
     QCOMPARE(p["SW_p"], a["SW_h"]);
-    QVERIFY(std::abs(a["SW"].toDouble() - 300000.0 / reference) < 1e-6);
-    QVERIFY(std::abs(a["SFO1"].toDouble() - 99.21) < 1e-6);
+    QVERIFY(std::abs(a["SW"].toDouble() - width / reference) < 1e-6);
+    // SFO1: the frequency of point SI/2, the run's centre + width / (2 NP),
+    // against the SF written (whose six decimals may leave out 0.5 Hz).
+    QVERIFY2(std::abs(a["SFO1"].toDouble() * 1e6 - (99.201e6 + width / (2 * points))) <= 0.5,
+             a["SFO1"].constData());
     QCOMPARE(a["NUC1"], QByteArray("<81Br>"));
     QCOMPARE(p["AXNUC"], QByteArray("<81Br>"));
     QCOMPARE(a["TD"], QByteArray::number(points));
 
     // Read back, the spectrum lies on the calculated curve, and its window goes
-    // into the form as it was calculated (the import holds OFFSET, SW_p and SF
-    // in single precision, and the run held the centre so: a few Hz).
+    // into the form as it was calculated.
     open(edited + "/1/pdata/1/1r");
     QVERIFY2(messages.isEmpty(), qPrintable(messages.join('\n')));
     const QVector<QPointF> red = curvePoints(w.signal2);
     QCOMPARE(red.size(), points);
-    for (int i = 0; i < points; ++i) QVERIFY(std::abs(red[i].x() - blue[points - 1 - i].x()) < 1e-3 * spacing);
-    QVERIFY2(std::abs(field("Center")->text().toDouble() - 99.21) < 1e-5, qPrintable(field("Center")->text()));
-    QCOMPARE(field("Width")->text(), QStringLiteral("300000.000000"));
-    QVERIFY(std::abs(field("Larmor")->text().toDouble() - reference) < 1e-5);
+    for (int i = 0; i < points; ++i) QVERIFY(std::abs(red[i].x() - blue[points - 1 - i].x()) <= 0.01 * spacing);
+    QVERIFY2(std::abs(field("Center")->text().toDouble() - 99.201) < 1e-6, qPrintable(field("Center")->text()));
+    QCOMPARE(field("Width")->text(), QString::number(width, 'f', 6));
+    QVERIFY(std::abs(field("Larmor")->text().toDouble() - reference) <= 5e-7);
 
-    // A calculation over the imported window puts its points on the imported ones.
-    // The import wrote the reference into the Larmor field: the site goes back
-    // where it was, inside the window.
+    // A calculation over the imported window puts its points on the imported
+    // ones, as far as the form's single precision lets it: it holds the centre
+    // in steps of 8 Hz near 100 MHz.  The import wrote the reference into the
+    // Larmor field: the site goes back where it was, inside the window.
     w.ref = 2;
     field("Spin")->setText("1.5");
     field("Larmor")->setText("99.2");
     trigger(points == 2000 ? "actionCalculate_Figure_2000_pts" : "actionCalculate");
     QVERIFY2(messages.isEmpty(), qPrintable(messages.join('\n')));
     const QVector<QPointF> again = curvePoints(w.signal);
-    // The run holds the centre and the reference in single precision, in
-    // steps of 8 Hz near 100 MHz: within one step (a few hundredths of a point).
     double worst = 0;
     for (int i = 0; i < points; ++i) worst = std::max(worst, std::abs(red[i].x() - again[points - 1 - i].x()));
-    QVERIFY2(worst * reference < 8.0, qPrintable(QStringLiteral("%1 Hz").arg(worst * reference)));
+    QVERIFY2(worst * w.vII / 1e6 < 8.0, qPrintable(QStringLiteral("%1 Hz").arg(worst * w.vII / 1e6)));
+}
+
+void TestMainWindow::nucleusIsThatOfTheCalculatedSpin()
+{
+    // Calculated with spin 9/2, saved with the field at 3/2.
+    field("Spin")->setText("4.5");
+    calculate();
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join('\n')));
+    field("Spin")->setText("1.5");
+    const QString root = scratch->path() + "/indium";
+    save(root);
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join('\n')));
+    QCOMPARE(jcampRecords(bytesOf(root + "/1/acqus"))["NUC1"], QByteArray("<115In>"));
+    QCOMPARE(jcampRecords(bytesOf(root + "/1/pdata/1/procs"))["AXNUC"], QByteArray("<115In>"));
+}
+
+void TestMainWindow::firstOvertoneComesBackOnItsCurve()
+{
+    // A spin-1 site's first overtone, 1e6 ppm from its reference, on points of
+    // 1 Hz (0.01 ppm): a float holds such a shift in steps of 0.0625 ppm.
+    MainWindow& w = *window;
+    w.spin1coil = 1;
+    w.spin1coil2 = 1000;
+    coildeg = 54.74;
+    field("Spin")->setText("1");
+    field("CQ")->setText("0.1");
+    field("Larmor")->setText("100");
+    field("Center")->setText("200");
+    field("Width")->setText("2000");
+    field("POWDER")->setText("10");
+    trigger("actionCalculate_Figure_2000_pts");
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join('\n')));
+    QCOMPARE(*std::max_element(w.largeyy, w.largeyy + 2000), 1.0);
+    const QVector<QPointF> blue = curvePoints(w.signal);
+    const QString root = scratch->path() + "/overtone";
+    save(root);
+    open(root + "/1/pdata/1/1r");
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join('\n')));
+    const QVector<QPointF> red = curvePoints(w.signal2);
+    QCOMPARE(red.size(), 2000);
+    QVERIFY(std::abs(red[0].x() - 1e6) < 20);
+    double worst = 0;
+    for (int i = 0; i < 2000; ++i) worst = std::max(worst, std::abs(red[i].x() - blue[1999 - i].x()) / 0.01);
+    QVERIFY2(worst <= 0.01, qPrintable(QStringLiteral("%1 of a point off").arg(worst)));
 }
 
 void TestMainWindow::cancelWritesNothing()
@@ -598,10 +691,16 @@ void TestMainWindow::exportRefusesBeforeItWrites_data()
     QTest::newRow("run with a negative reference")
         << true << 0 << 1 << "-100" << "100"
         << "The spectrum is not saved: the reference frequency of its calculation, -100 MHz, is not above 0.";
+    // References no file can hold: the refusal names the run's, whatever the
+    // Larmor field holds now.
     QTest::newRow("run with a reference of 0.1 Hz")
         << true << 0 << 1 << "1e-7" << "100"
-        << "The spectrum is not saved: the procs file of the spectrum gives SF = 0: the spectrometer frequency "
-           "must be above 0.";
+        << "The spectrum is not saved: with the reference frequency of its calculation, 1e-07 MHz, its axis "
+           "(400000 Hz over 500 points) cannot be written so that its points read back where the plot shows them.";
+    QTest::newRow("run with a reference of 1e30 MHz")
+        << true << 0 << 1 << "1e30" << "100"
+        << "The spectrum is not saved: with the reference frequency of its calculation, 1e+30 MHz, its axis "
+           "(400000 Hz over 500 points) cannot be written so that its points read back where the plot shows them.";
 }
 
 void TestMainWindow::exportRefusesBeforeItWrites()

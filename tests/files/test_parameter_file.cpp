@@ -224,6 +224,26 @@ TEST(ParameterFile, FilesAreWrittenWholeAndReadBack)
         << shortFile.error;
 }
 
+// A file at the path limit (4095 bytes) is written and read back; one byte
+// more and it could be made, through its folder, but never opened again: it
+// is refused before anything is made.
+TEST(ParameterFile, APathBeyondTheLimitIsRefusedBeforeAnythingIsWritten)
+{
+    const ScratchDir dir("tamris-parameter-limit");
+    const fs::path fits = pathOfLength(dir.path(), 4095);
+    ASSERT_TRUE(writeParameterFile(fits, defaultForm()).ok());
+    const Result<ParameterValues> read = readParameterFile(fits);
+    ASSERT_TRUE(read.ok()) << read.error;
+    EXPECT_EQ(*read.value, defaultForm());
+
+    const fs::path tooLong = fits.string() + "x";
+    const std::size_t entries = treeContents(dir.path()).size();
+    EXPECT_EQ(writeParameterFile(tooLong, defaultForm()).error,
+              "The parameters are not saved: the path " + tooLong.string() +
+                  " would be 4096 bytes long, more than the 4095 bytes a path may have.");
+    EXPECT_EQ(treeContents(dir.path()).size(), entries);
+}
+
 // Nothing but a regular file is opened, so nothing blocks or floods the
 // reader, and a file larger than any parameter file is not read whole.
 TEST(ParameterFile, OnlyARegularFileOfBoundedSizeIsRead)

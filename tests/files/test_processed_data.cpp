@@ -1,17 +1,20 @@
 // Reading TopSpin processed spectra: the axis as TopSpin places it, the byte
 // orders and data types, the files it refuses, and random damage.
+#include "child_process.h"
 #include "processed_data.h"
 #include "scratch_files.h"
 #include "special_files.h"
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
+#include <new>
 #include <optional>
 #include <random>
 #include <string>
@@ -121,11 +124,37 @@ TEST(ProcessedData, BadFilesAreRefusedWithAMessageNamingTheFileOthersReadTheSame
         {"SI 1", replaced(procs, "##$SI= 4", "##$SI= 1"), oneR, "SI = 1", "procs"},
         {"SI not whole", replaced(procs, "##$SI= 4", "##$SI= 4.5"), oneR, "holds no whole number after \"##$SI=\"",
          "procs"},
+        {"SI beyond the int range", replaced(procs, "##$SI= 4", "##$SI= 2147483648"), oneR,
+         "gives ##$SI= 2147483648, which is out of range.", "procs"},
         {"SI larger than 1r holds", replaced(procs, "##$SI= 4", "##$SI= 5"), oneR, "fewer than the 20", "1r"},
         {"SI far larger than 1r holds", replaced(procs, "##$SI= 4", "##$SI= 2147483647"), oneR, "fewer than the", "1r"},
         {"SF 0", replaced(procs, "##$SF= 100", "##$SF= 0"), oneR, "SF = 0", "procs"},
         {"SF negative", replaced(procs, "##$SF= 100", "##$SF= -100"), oneR, "SF = -100", "procs"},
         {"SW_p not finite", replaced(procs, "##$SW_p= 1000", "##$SW_p= inf"), oneR, "not a finite number", "procs"},
+        // Axes that no calculation can use, each refused naming its record:
+        // every point at one shift, a reversed axis, a window the form would
+        // show as 0.
+        {"SW_p 0", replaced(procs, "##$SW_p= 1000", "##$SW_p= 0"), oneR,
+         "gives SW_p = 0: the spectral width must be above 0.", "procs"},
+        {"SW_p -0", replaced(procs, "##$SW_p= 1000", "##$SW_p= -0"), oneR,
+         "gives SW_p = -0: the spectral width must be above 0.", "procs"},
+        {"SW_p negative", replaced(procs, "##$SW_p= 1000", "##$SW_p= -20000"), oneR,
+         "gives SW_p = -20000: the spectral width must be above 0.", "procs"},
+        {"OFFSET so large that the points meet", replaced(procs, "##$OFFSET= 10", "##$OFFSET= 1e30"), oneR,
+         "gives OFFSET = 1e+30, SW_p = 1000 and SF = 100: its points do not lie at distinct shifts within single "
+         "precision.",
+         "procs"},
+        {"SF the Larmor field shows as 0", replaced(procs, "##$SF= 100", "##$SF= 1e-9"), oneR,
+         "gives SF = 1e-09: the Larmor field would read 0.000000 MHz, which no calculation can use.", "procs"},
+        {"SF too large for the Larmor field",
+         replaced(replaced(procs, "##$SF= 100", "##$SF= 1e33"), "##$OFFSET= 10", "##$OFFSET= 0"), oneR,
+         "gives SF = 1e+33: the Larmor field would read 999999999999999945575230987042816.000000 MHz, which no "
+         "calculation can use.",
+         "procs"},
+        {"SW_p the Width field shows as 0", replaced(procs, "##$SW_p= 1000", "##$SW_p= 1e-7"), oneR,
+         "gives SW_p = 1e-07: the Width field would read 0.000000 Hz at a Center of 100.001000 MHz, which no "
+         "calculation can use.",
+         "procs"},
         {"SW_p beyond single precision", replaced(procs, "##$SW_p= 1000", "##$SW_p= 1e39"), oneR,
          "lies beyond single precision", "procs"},
         {"unknown byte order", replaced(procs, "##$BYTORDP= 0", "##$BYTORDP= 2"), oneR, "BYTORDP = 2", "procs"},
@@ -172,7 +201,9 @@ TEST(ProcessedData, BadFilesAreRefusedWithAMessageNamingTheFileOthersReadTheSame
 
 // A FIFO would block the reader, a link to /dev/zero never end: each is
 // refused at once, saying what the path is; a missing file stays "not found".
-TEST(ProcessedData, OnlyRegularFilesAreRead)
+// /proc/self/mem is a regular file whose read fails (EIO at offset 0): a
+// file that cannot be read to its end is refused too.
+TEST(ProcessedData, OnlyRegularFilesReadToTheirEndAreTaken)
 {
     const ScratchDir scratch("tamris-procs-kinds");
     const fs::path dir = scratch.path() / "pdata" / "1";
@@ -181,7 +212,7 @@ TEST(ProcessedData, OnlyRegularFilesAreRead)
     const std::string procs = contents(kFixtures / "four-points" / "procs");
     const std::string oneR = contents(kFixtures / "four-points" / "1r");
 
-    enum Kind { Regular, Fifo, Zero, Folder, Missing };
+    enum Kind { Regular, Fifo, Zero, Folder, Missing, FailingRead };
     const struct {
         const char* name;
         Kind procs, oneR;
@@ -196,6 +227,10 @@ TEST(ProcessedData, OnlyRegularFilesAreRead)
         {"1r a link to /dev/zero", Regular, Zero, "The 1r file could not be read: @ is a character device.", "1r"},
         {"1r a folder", Regular, Folder, "The 1r file could not be read: @ is a folder.", "1r"},
         {"1r missing", Regular, Missing, "The 1r file could not be found: @", "1r"},
+        {"procs fails midway", FailingRead, Regular,
+         "The procs file could not be read: @ could not be read to its end (Input/output error).", "procs"},
+        {"1r fails midway", Regular, FailingRead,
+         "The 1r file could not be read: @ could not be read to its end (Input/output error).", "1r"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -208,6 +243,7 @@ TEST(ProcessedData, OnlyRegularFilesAreRead)
             case Zero: fs::create_symlink("/dev/zero", path); break;
             case Folder: fs::create_directory(path); break;
             case Missing: break;
+            case FailingRead: fs::create_symlink("/proc/self/mem", path); break;
             }
         };
         make(c.procs, dir / "procs", procs);
@@ -249,6 +285,81 @@ TEST(ProcessedData, SIPointsMustFitTheMemoryGiven)
         ASSERT_FALSE(r.ok());
         EXPECT_EQ(r.error, "The spectrum " + c.file.string() + " has SI = 4 points; reading and drawing them " + c.says);
     }
+}
+
+// In single precision OFFSET near 1e6 ppm (a first overtone) would move in
+// steps of 1/16 ppm, six points of 1 Hz at 100 MHz; SF 100.13 would be
+// 100.1300048828125.
+TEST(ProcessedData, TheWindowIsReadInDoublePrecision)
+{
+    const Result<ProcsRecords> r =
+        parseProcsText("##$OFFSET= 1000010.005\n##$SF= 100.13\n##$SI= 2000\n##$SW_p= 2000.3\n", "procs");
+    ASSERT_TRUE(r.ok()) << r.error;
+    EXPECT_EQ(r.value->OFFSET, 1000010.005);
+    EXPECT_EQ(r.value->SF, 100.13);
+    EXPECT_EQ(r.value->SW_p, 2000.3);
+    const ProcessedSpectrum s = spectrumFrom(*r.value, std::vector<double>(2000, 0.0));
+    for (int i : {0, 1, 1000, 1999}) EXPECT_EQ(s.ppm[i], 1000010.005 - (i * (2000.3 / 100.13)) / 2000) << i;
+    EXPECT_EQ(s.vII, 100.13e6);
+    EXPECT_EQ(s.expwidth, 2000.3);
+    // The centre lies (SI + 1) / 2 points below point 0, in Hz.
+    EXPECT_NEAR(s.expmid, 100.13e6 + (1000010.005 - 1000.5 * 2000.3 / 100.13 / 2000) * 100.13, 1e-6);
+}
+
+namespace {
+
+// The address space the process holds now, in bytes.
+rlim_t addressSpaceInUse()
+{
+    std::ifstream status("/proc/self/status");
+    std::string word;
+    while (status >> word)
+        if (word == "VmSize:") {
+            rlim_t kB = 0;
+            status >> kB;
+            return kB * 1024;
+        }
+    return 0;
+}
+
+} // namespace
+
+// Only the SI points that procs declares are read: a sparse 1r of 64 GiB
+// reads its first four, at once; a 1r short of 2^31 - 1 points is refused
+// before any room is made for them.  A reader that did either would need
+// gigabytes: the child may add only 256 MiB to what it holds.
+TEST(ProcessedData, NoMoreThanSIPointsAreReadOrMadeRoomFor)
+{
+    const ScratchDir scratch("tamris-1r-sizes");
+    const std::string procs = contents(kFixtures / "four-points" / "procs");
+    const std::string oneR = contents(kFixtures / "four-points" / "1r");
+    const fs::path sparse = scratch.path() / "sparse", shortOne = scratch.path() / "short";
+    fs::create_directories(sparse);
+    fs::create_directories(shortOne);
+    put(sparse / "procs", procs);
+    put(sparse / "1r", oneR);
+    fs::resize_file(sparse / "1r", std::uintmax_t{64} << 30);
+    put(shortOne / "procs", replaced(procs, "##$SI= 4", "##$SI= 2147483647"));
+    put(shortOne / "1r", oneR);
+
+    const rlim_t limit = addressSpaceInUse() + (rlim_t{256} << 20);
+    ASSERT_GT(limit, rlim_t{256} << 20);
+    const int code = runInChild({false, {{RLIMIT_AS, limit}}}, [&] {
+        // An exception must end the child here, not run the tests after this one in it.
+        try {
+            const ImportMemory plenty{0, 1e15};
+            const Result<ProcessedSpectrum> whole = readProcessedSpectrum(sparse / "1r", plenty);
+            if (!whole.ok() || whole.value->values != std::vector<double>{1, 4, 2, 0}) return 1;
+            const Result<ProcessedSpectrum> refused = readProcessedSpectrum(shortOne / "1r", plenty);
+            if (refused.ok() ||
+                refused.error.find("holds 16 bytes, fewer than the 8589934588 that SI = 2147483647") == std::string::npos)
+                return 2;
+            return 0;
+        } catch (const std::bad_alloc&) {
+            return 3;
+        }
+    });
+    EXPECT_EQ(code, 0);
 }
 
 TEST(ProcessedData, ProcsComesFromTheFolderOfTheChosenFileWhateverItsName)
@@ -298,8 +409,12 @@ TEST(ProcessedData, DamagedFilesAreReadWholeOrRefused)
         ASSERT_GT(s.records.SF, 0.0f);
         ASSERT_EQ(s.ppm.size(), static_cast<std::size_t>(s.records.SI));
         ASSERT_EQ(s.values.size(), s.ppm.size());
+        ASSERT_GT(s.records.SW_p, 0.0);
         for (std::size_t i = 0; i < s.ppm.size(); ++i) {
-            ASSERT_TRUE(std::isfinite(s.ppm[i]));
+            ASSERT_LE(std::fabs(s.ppm[i]), FLT_MAX);
+            if (i > 0) {
+                ASSERT_LT(s.ppm[i], s.ppm[i - 1]);
+            }
             ASSERT_TRUE(std::isfinite(s.values[i]));
         }
         ASSERT_TRUE(std::isfinite(s.expmid));
@@ -321,8 +436,11 @@ TEST(ProcessedData, DamagedFilesAreReadWholeOrRefused)
             whole = Result<ProcessedSpectrum>::failure(records.error);
         } else {
             Result<std::vector<double>> values = decodeOneR(d, *records.value, "1r");
+            const Status axis = checkProcsPoints(*records.value, "procs");
             if (!values.ok()) {
                 whole = Result<ProcessedSpectrum>::failure(values.error);
+            } else if (!axis.ok()) {
+                whole = Result<ProcessedSpectrum>::failure(axis.error);
             } else {
                 whole = Result<ProcessedSpectrum>::success(spectrumFrom(*records.value, *values.value));
             }

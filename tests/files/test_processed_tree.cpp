@@ -6,10 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -45,7 +48,6 @@ ProcessedTreeInput input(int NP, float spin)
     for (int i = 0; i < NP; ++i) in.points.push_back(100000 - 37 * i);
     in.nucleus = exportNucleusFor(spin);
     in.BF = 100;
-    in.SFO1 = 100;
     in.width = 400000;
     in.offset = 2000;
     in.owner = "tester@example";
@@ -277,39 +279,195 @@ TEST(ProcessedTree, AnExportThatFailsMidwayLeavesTheEarlierTreeAndNoTrace)
     EXPECT_EQ(treeContents(scratch.path()), earlier);
 }
 
-TEST(ProcessedTree, ARootWhosePathsJustFitIsWritten)
+TEST(ProcessedTree, ARootWhosePathsJustFitIsWrittenOneByteMoreIsRefusedBeforeAnythingIsMade)
 {
-    // The longest path of the tree, .../1/pdata/1/procs, one byte short of the limit.
+    // The longest path of the tree, .../1/pdata/1/procs, at the limit: 4095
+    // bytes.  One byte more and its folders could still be made, its files
+    // never opened again; so nothing of it is made.
     const ScratchDir scratch("tamris-tree-limit");
-    fs::path parent = scratch.path();
     const std::size_t rootLength = 4095 - std::string("/1/pdata/1/procs").size();
-    while (parent.string().size() + 1 + 200 + 1 + 10 < rootLength) {
-        parent /= std::string(200, 'p');
-        ASSERT_TRUE(fs::create_directory(parent));
-    }
-    const fs::path root = parent / std::string(rootLength - parent.string().size() - 1, 'r');
+    const fs::path root = pathOfLength(scratch.path(), rootLength);
     ASSERT_EQ(root.string().size(), rootLength);
     const Status s = writeProcessedTree(root, input(500, 1.0f));
     ASSERT_TRUE(s.ok()) << s.error;
     const Result<ProcessedSpectrum> back = readProcessedSpectrum(root / "1" / "pdata" / "1" / "1r");
     ASSERT_TRUE(back.ok()) << back.error;
     EXPECT_EQ(back.value->ppm.size(), 500u);
+
+    for (const std::size_t extra : {std::size_t{1}, std::size_t{4084} - rootLength}) {
+        const fs::path longer = root.string() + std::string(extra, 'x');
+        SCOPED_TRACE(longer.string().size());
+        const std::string procs = longer.string() + "/1/pdata/1/procs";
+        const Status refused = writeProcessedTree(longer, input(500, 1.0f));
+        EXPECT_EQ(refused.error, "The spectrum is not saved: the path " + procs + " would be " +
+                                     std::to_string(procs.size()) +
+                                     " bytes long, more than the 4095 bytes a path may have.");
+        EXPECT_FALSE(fs::exists(longer));
+    }
+}
+
+TEST(ProcessedTree, APathNeverBecomesARecord)
+{
+    // A folder's name may hold a line break: on the path line it would start
+    // a record of its own, read before the real one.
+    const struct {
+        std::string name, written;
+    } cases[] = {
+        {"run\n##$OFFSET= 5000\nx", "run?##$OFFSET= 5000?x"},
+        {"run\r\n##$SI= 1\r\n", "run??##$SI= 1??"},
+        {"tab\tdel\x7f esc\x1b", "tab?del? esc?"},
+        {"next line\xc2\x85##$SF= 1", "next line?##$SF= 1"},
+        {"Spektren f\xc3\xbcr K\xc3\xbchl \xc2\xb5", "Spektren f\xc3\xbcr K\xc3\xbchl \xc2\xb5"},
+    };
+    const ScratchDir scratch("tamris-tree-names");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.written);
+        for (const int NP : {500, 2000}) {
+            const fs::path root = scratch.path() / c.name;
+            ProcessedTreeInput in = input(NP, 1.0f);
+            in.offset = 1234.5;
+            ASSERT_TRUE(writeProcessedTree(root, in).ok());
+            const std::string written = (scratch.path() / c.written).string();
+            const std::vector<std::string> procs = linesOf(contents(root / "1/pdata/1/procs"));
+            const std::vector<std::string> acqus = linesOf(contents(root / "1/acqus"));
+            ASSERT_EQ(procs.size(), 107u);
+            ASSERT_EQ(acqus.size(), 22u);
+            EXPECT_EQ(procs[7], "$$ " + written + (NP == 500 ? "/1/pdata/1/proc" : "/1/pdata/1/procs"));
+            EXPECT_EQ(linesOf(contents(root / "1/pdata/1/proc"))[7], "$$ " + written + "/1/pdata/1/proc");
+            EXPECT_EQ(acqus[7], "$$ " + written + "/1/acqus");
+            for (const fs::path file : {"1/pdata/1/procs", "1/pdata/1/proc", "1/acqus"}) {
+                const std::string text = contents(root / file);
+                EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), std::count(text.begin(), text.end(), '\r'));
+            }
+            const Result<ProcessedSpectrum> back = readProcessedSpectrum(root / "1/pdata/1/1r");
+            ASSERT_TRUE(back.ok()) << back.error;
+            EXPECT_EQ(back.value->records.SI, NP);
+            EXPECT_EQ(back.value->ppm[0], 1234.5);
+            EXPECT_EQ(back.value->records.SF, 100.0);
+            fs::remove_all(root);
+        }
+    }
+}
+
+namespace {
+
+// The records of a JCAMP-DX text as a reader of its own takes them: lines
+// end in CR LF, a record line is "##$KEY= value", the value a plain number.
+std::map<std::string, double> numbersOf(const std::string& text)
+{
+    std::map<std::string, double> records;
+    for (const std::string& line : linesOf(text)) {
+        const std::size_t equals = line.find("= ");
+        if (line.compare(0, 3, "##$") != 0 || equals == std::string::npos) continue;
+        double value;
+        const char* from = line.data() + equals + 2;
+        if (std::from_chars(from, line.data() + line.size(), value).ec == std::errc())
+            records.emplace(line.substr(3, equals - 3), value);
+    }
+    return records;
+}
+
+std::string decimalsText(double value, int decimals)
+{
+    char buffer[64];
+    return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed,
+                                             decimals).ptr);
+}
+
+} // namespace
+
+TEST(ProcessedTree, BothReadersPutEveryPointWhereTheRunPutsIt)
+{
+    // TopSpin reads procs: point i at OFFSET - i SW_p / (SF SI) ppm.  The
+    // other reader takes acqus: the carrier (SFO1 - SF) 1e6 Hz at point SI/2,
+    // points SW_h / SI Hz apart, in ppm of SF.  Both must lie within 1/100 of
+    // a point of the run's axis: point i at the centre of bin NP - i.
+    const struct {
+        const char* what;
+        int NP;
+        double vI, middle, width;  // Hz
+        const char* SFO1;          // as written; nullptr: only the axes are checked
+    } cases[] = {
+        {"default form", 500, 100e6, 100e6, 400000, "100.000400"},
+        {"1 Hz points, centre off the reference", 2000, 100e6, 100.0001e6, 2000, "100.0001005"},
+        {"a reference that six decimals round by 0.4 Hz, 20 MHz below the centre", 2000, 79500000.4, 99.201e6,
+         2000, nullptr},
+        {"half-Hz steps of a low Larmor frequency", 500, 7999999.5, 8000100.5, 500, nullptr},
+        {"first overtone, 1e6 ppm from the reference", 2000, 100e6, 200.0002e6, 2000, nullptr},
+        {"5 kHz window", 500, 100e6, 99.999e6, 5000, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const double bin = c.width / c.NP;
+        // The ppm of the highest bin's centre, as the plot's axis holds it.
+        const double top = (c.middle - c.width / 2 + (c.NP + 0.5) * bin - c.vI) / (c.vI / 1e6);
+        ProcessedTreeInput in = processedTreeInputFor(std::vector<std::int32_t>(c.NP, 1), top,
+                                                      SpectrumRun{c.vI, c.middle, c.width, 1.0f});
+        in.owner = "tester@example";
+        const ScratchDir scratch("tamris-tree-axes");
+        ASSERT_TRUE(writeProcessedTree(scratch.path() / "t", in).ok());
+        const std::map<std::string, double> p = numbersOf(contents(scratch.path() / "t/1/pdata/1/procs"));
+        const std::string acqusText = contents(scratch.path() / "t/1/acqus");
+        const std::map<std::string, double> a = numbersOf(acqusText);
+        const double SI = p.at("SI"), SF = p.at("SF");
+
+        const std::size_t at = acqusText.find("##$SFO1= ");
+        ASSERT_NE(at, std::string::npos);
+        const std::string sfo1 = acqusText.substr(at + 9, acqusText.find('\r', at) - at - 9);
+        if (c.SFO1) {
+            EXPECT_EQ(sfo1, c.SFO1);
+        }
+        const int decimals = static_cast<int>(sfo1.size() - sfo1.find('.') - 1);
+        EXPECT_GE(decimals, 6);
+
+        auto procsAxis = [&](int i) { return p.at("OFFSET") - i * p.at("SW_p") / (SF * SI); };
+        auto acqusAxis = [&](double SFO1, int i) {
+            return ((SFO1 - SF) * 1e6 - (i - SI / 2) * a.at("SW_h") / SI) / SF;
+        };
+        // Off the run's axis, in points, at the worst point.
+        auto worst = [&](auto axis) {
+            double most = 0;
+            for (int i = 0; i < c.NP; ++i) {
+                const double run = (c.middle - c.width / 2 + (c.NP - i + 0.5) * bin - c.vI) / (c.vI / 1e6);
+                most = std::max(most, std::fabs(axis(i) - run) / (bin / (c.vI / 1e6)));
+            }
+            return most;
+        };
+        EXPECT_LE(worst(procsAxis), 0.01);
+        EXPECT_LE(worst([&](int i) { return acqusAxis(a.at("SFO1"), i); }), 0.01);
+        // The digits are the fewest that do it.
+        if (decimals > 6) {
+            const double shorter = std::stod(decimalsText(a.at("SFO1"), decimals - 1));
+            EXPECT_GT(worst([&](int i) { return acqusAxis(shorter, i); }), 0.01) << sfo1;
+        }
+        EXPECT_EQ(a.at("SW_h"), p.at("SW_p"));
+        EXPECT_EQ(a.at("BF1"), SF);
+    }
 }
 
 TEST(ProcessedTree, ValuesNoReaderWouldPlaceRightAreRefusedBeforeAnythingIsWritten)
 {
     struct Case {
         const char* what;
-        double BF, offset;
+        double BF, offset, width;
         const char* message;  // empty: written
     };
+    const std::string unwritable = "with the reference frequency of its calculation, ";
     const Case cases[] = {
-        {"negative reference", -100, 2000, "the reference frequency of its calculation, -100 MHz, is not above 0"},
-        {"reference printed as 0", 1e-40, 2000, "SF = 0: the spectrometer frequency must be above 0"},
-        {"reference without enough decimals", 1.4e-6, 2000, "cannot be written with the six decimals"},
-        {"offset beyond single precision", 100, 1e39, "OFFSET"},
-        {"offset not a number", 100, std::nan(""), "OFFSET"},
-        {"a low but exact reference", 0.5, 2000, ""},
+        {"negative reference", -100, 2000, 400000,
+         "the reference frequency of its calculation, -100 MHz, is not above 0."},
+        {"reference printed as 0", 1e-40, 2000, 400000,
+         "with the reference frequency of its calculation, 1e-40 MHz, its axis (400000 Hz over 500 points) "
+         "cannot be written so that its points read back where the plot shows them."},
+        {"reference without enough decimals", 1.4e-6, 2000, 400000, "1.4e-06 MHz, its axis"},
+        {"reference so large that the points meet", 1e30, -1e6, 400000, "1e+30 MHz, its axis"},
+        {"offset beyond single precision", 100, 1e39, 400000, "100 MHz, its axis"},
+        {"offset not a number", 100, std::nan(""), 400000, "100 MHz, its axis"},
+        // Points 4e-6 ppm apart, OFFSET 4e-7 ppm off in its sixth decimal:
+        // 1/10 of a point is too much, 1/200 is not.
+        {"axis 0.1 of a point off", 100, 1.0000004, 0.2, "(0.2 Hz over 500 points)"},
+        {"axis 0.005 of a point off", 100, 1.00000002, 0.2, ""},
+        {"a low but exact reference", 0.5, 2000, 400000, ""},
     };
     const ScratchDir scratch("tamris-tree-refused");
     for (const Case& c : cases) {
@@ -317,6 +475,7 @@ TEST(ProcessedTree, ValuesNoReaderWouldPlaceRightAreRefusedBeforeAnythingIsWritt
         ProcessedTreeInput in = input(500, 1.0f);
         in.BF = c.BF;
         in.offset = c.offset;
+        in.width = c.width;
         const Status checked = checkProcessedTreeInput(in);
         const Status written = writeProcessedTree(scratch.path() / "tree", in);
         EXPECT_EQ(checked.error, written.error);

@@ -137,9 +137,9 @@ TEST(CalculateSpectrum, ResultSetFollowsTheBins)
             EXPECT_EQ(r.yy[i], r.y[i]);
             EXPECT_EQ(r.yaxis[499 - i], static_cast<int>(r.y[i] * 100000.0));
         }
-        const int peak = *std::max_element(r.yaxis.begin(), r.yaxis.end());
-        EXPECT_TRUE(peak == 100000 || peak == 99999) << peak;
-        EXPECT_NEAR(*std::max_element(r.yy.begin(), r.yy.end()), 1.0, 1e-6);
+        // The largest bin gives exactly 1 and 100000.
+        EXPECT_EQ(*std::max_element(r.yaxis.begin(), r.yaxis.end()), 100000);
+        EXPECT_EQ(*std::max_element(r.yy.begin(), r.yy.end()), 1.0);
         EXPECT_GT(r.maxcalc, 0.0);
     }
 }
@@ -155,8 +155,7 @@ TEST(CalculateSpectrum, UserScaleReachesThePlotOnly)
         SpectrumResult r;
         calculateSpectrum(500, kCalculateSpectrumTexts, modes, form, r);
         EXPECT_NEAR(*std::max_element(r.yy.begin(), r.yy.end()), factor, 1e-6);
-        const int peak = *std::max_element(r.yaxis.begin(), r.yaxis.end());
-        EXPECT_TRUE(peak == 100000 || peak == 99999) << peak;
+        EXPECT_EQ(*std::max_element(r.yaxis.begin(), r.yaxis.end()), 100000);
     }
 }
 

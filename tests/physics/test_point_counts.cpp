@@ -31,8 +31,8 @@ void expectFourBinSums(const std::vector<std::pair<std::string, std::string>>& e
         for (const auto& e : edits) form.fields[e.first] = e.second;
         ASSERT_EQ(calculateSpectrum(NP, *texts, CalculationModes{}, form, *result), CalculationStatus::Done);
         ASSERT_TRUE(form.messages.empty()) << form.messages.front();
-        const int peak = *std::max_element(result->yaxis.begin(), result->yaxis.end());
-        EXPECT_TRUE(peak == 100000 || peak == 99999) << NP << " points: " << peak;
+        EXPECT_EQ(*std::max_element(result->yaxis.begin(), result->yaxis.end()), 100000) << NP << " points";
+        EXPECT_EQ(*std::max_element(result->yy.begin(), result->yy.end()), 1.0) << NP << " points";
     }
     ASSERT_GT(coarse.maxcalc, 0.0);
     ASSERT_GT(fine.maxcalc, 0.0);

@@ -81,3 +81,16 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+// A path of exactly `bytes` bytes below `base`, whose folders (all but its
+// last name) are made: a file there stands at the limit of the path length
+// when `bytes` is that limit.  The names are 200 bytes long, the last at least 10.
+inline std::filesystem::path pathOfLength(const std::filesystem::path& base, std::size_t bytes)
+{
+    std::filesystem::path parent = base;
+    while (parent.string().size() + 1 + 200 + 1 + 10 < bytes) {
+        parent /= std::string(200, 'p');
+        std::filesystem::create_directory(parent);
+    }
+    return parent / std::string(bytes - parent.string().size() - 1, 'r');
+}
