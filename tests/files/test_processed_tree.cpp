@@ -1,7 +1,8 @@
 // The exported processed-data tree, byte for byte.
+#include "processed_tree.h"
 #include "processed_data.h"
 #include "scratch_files.h"
-#include "processed_tree.h"
+#include "tree_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -39,19 +40,6 @@ std::string joined(const std::vector<std::string>& lines, bool lastLineEnd)
     for (const std::string& l : lines) out += l + "\r\n";
     if (!lastLineEnd) out.resize(out.size() - 2);
     return out;
-}
-
-ProcessedTreeInput input(int NP, float spin)
-{
-    ProcessedTreeInput in;
-    // A falling ramp: point 0, the highest frequency, holds the maximum.
-    for (int i = 0; i < NP; ++i) in.points.push_back(100000 - 37 * i);
-    in.nucleus = exportNucleusFor(spin);
-    in.BF = 100;
-    in.width = 400000;
-    in.offset = 2000;
-    in.owner = "tester@example";
-    return in;
 }
 
 // The 500-point spin-1 files as the format lays them out, typed out line for line.
@@ -117,7 +105,7 @@ TEST(ProcessedTree, FiveHundredPointTreeHasTheExactBytes)
 {
     const ScratchDir scratch("tamris-tree");
     const std::string root = (scratch.path() / "spin1").string();
-    const ProcessedTreeInput in = input(500, 1.0f);
+    const ProcessedTreeInput in = rampTree(500, 1.0f);
     ASSERT_TRUE(writeProcessedTree(root, in).ok());
 
     const std::string acqus = contents(root + "/1/acqus");
@@ -152,7 +140,7 @@ TEST(ProcessedTree, PointCountAndSpinChangeOnlyTheirLines)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.NP) + " points, spin " + std::to_string(c.spin));
         const std::string root = (scratch.path() / ("tree" + std::to_string(n++))).string();
-        ProcessedTreeInput in = input(c.NP, c.spin);
+        ProcessedTreeInput in = rampTree(c.NP, c.spin);
         EXPECT_EQ(in.nucleus, c.nucleus ? c.nucleus : "");
         ASSERT_TRUE(writeProcessedTree(root, in).ok());
         const std::string procsFile = root + "/1/pdata/1/procs", procFile = root + "/1/pdata/1/proc";
@@ -207,7 +195,7 @@ TEST(ProcessedTree, WrittenTreeReadsBackOnTheSameAxisUnderALongNonAsciiPath)
     fs::create_directories(parent);
     const fs::path root = parent / "Probe µ 27Al";
     ASSERT_GT(root.string().size(), 260u);
-    ProcessedTreeInput in = input(2000, 3.5f);
+    ProcessedTreeInput in = rampTree(2000, 3.5f);
     in.offset = 1234.5;
     ASSERT_TRUE(writeProcessedTree(root, in).ok());
     EXPECT_NE(contents(root / "1" / "acqus").find("$$ " + root.string() + "/1/acqus\r\n"), std::string::npos);
@@ -227,11 +215,11 @@ TEST(ProcessedTree, RewritesKeepForeignFilesAndFailuresNameTheirPath)
 {
     const ScratchDir scratch("tamris-tree-rewrite");
     const fs::path root = scratch.path() / "tree";
-    ASSERT_TRUE(writeProcessedTree(root, input(500, 1.0f)).ok());
+    ASSERT_TRUE(writeProcessedTree(root, rampTree(500, 1.0f)).ok());
     const std::string acqus = contents(root / "1" / "acqus");
     // Another export into the same tree with a spin that has no nucleus leaves
     // the acquisition files of the first.
-    ProcessedTreeInput second = input(500, 2.0f);
+    ProcessedTreeInput second = rampTree(500, 2.0f);
     second.points.assign(500, 7);
     ASSERT_TRUE(writeProcessedTree(root, second).ok());
     EXPECT_EQ(contents(root / "1" / "acqus"), acqus);
@@ -240,7 +228,7 @@ TEST(ProcessedTree, RewritesKeepForeignFilesAndFailuresNameTheirPath)
     // A root whose parent is missing, and a tree where a file stands in the
     // way of a folder: a message with the path, and nothing written.
     const fs::path orphan = scratch.path() / "missing" / "tree";
-    Status s = writeProcessedTree(orphan, input(500, 1.0f));
+    Status s = writeProcessedTree(orphan, rampTree(500, 1.0f));
     EXPECT_FALSE(s.ok());
     EXPECT_NE(s.error.find(orphan.string()), std::string::npos) << s.error;
     EXPECT_FALSE(fs::exists(scratch.path() / "missing"));
@@ -248,7 +236,7 @@ TEST(ProcessedTree, RewritesKeepForeignFilesAndFailuresNameTheirPath)
     const fs::path blocked = scratch.path() / "blocked";
     fs::create_directories(blocked / "1");
     std::ofstream(blocked / "1" / "pdata") << "in the way";
-    s = writeProcessedTree(blocked, input(500, 1.0f));
+    s = writeProcessedTree(blocked, rampTree(500, 1.0f));
     EXPECT_FALSE(s.ok());
     EXPECT_NE(s.error.find((blocked / "1" / "pdata").string()), std::string::npos) << s.error;
     EXPECT_FALSE(fs::exists(blocked / "1" / "acqus"));
@@ -262,19 +250,19 @@ TEST(ProcessedTree, AnExportThatFailsMidwayLeavesTheEarlierTreeAndNoTrace)
     const fs::path parent = scratch.path() / std::string(250, 'a') / std::string(250, 'b');
     fs::create_directories(parent);
     const fs::path root = parent / "tree";
-    ASSERT_TRUE(writeProcessedTree(root, input(2000, 1.0f)).ok());
+    ASSERT_TRUE(writeProcessedTree(root, rampTree(2000, 1.0f)).ok());
     const auto earlier = treeContents(scratch.path());
-    const std::size_t procsSize = procsText(input(500, 1.0f), (root / "1/pdata/1/proc").string(), true).size();
+    const std::size_t procsSize = procsText(rampTree(500, 1.0f), (root / "1/pdata/1/proc").string(), true).size();
     ASSERT_GT(procsSize, 2100u);
     {
         // The 500-point 1r fits, its procs does not: the files staged so far
         // must not replace the 2000-point tree.
         const FileSizeLimit limit(2100);
-        const Status s = writeProcessedTree(root, input(500, 1.0f));
+        const Status s = writeProcessedTree(root, rampTree(500, 1.0f));
         EXPECT_FALSE(s.ok());
         EXPECT_NE(s.error.find((root / "1" / "pdata" / "1" / "procs").string()), std::string::npos) << s.error;
         // Into a new folder: nothing of it stays.
-        EXPECT_FALSE(writeProcessedTree(parent / "new", input(500, 1.0f)).ok());
+        EXPECT_FALSE(writeProcessedTree(parent / "new", rampTree(500, 1.0f)).ok());
     }
     EXPECT_EQ(treeContents(scratch.path()), earlier);
 }
@@ -288,7 +276,7 @@ TEST(ProcessedTree, ARootWhosePathsJustFitIsWrittenOneByteMoreIsRefusedBeforeAny
     const std::size_t rootLength = 4095 - std::string("/1/pdata/1/procs").size();
     const fs::path root = pathOfLength(scratch.path(), rootLength);
     ASSERT_EQ(root.string().size(), rootLength);
-    const Status s = writeProcessedTree(root, input(500, 1.0f));
+    const Status s = writeProcessedTree(root, rampTree(500, 1.0f));
     ASSERT_TRUE(s.ok()) << s.error;
     const Result<ProcessedSpectrum> back = readProcessedSpectrum(root / "1" / "pdata" / "1" / "1r");
     ASSERT_TRUE(back.ok()) << back.error;
@@ -298,7 +286,7 @@ TEST(ProcessedTree, ARootWhosePathsJustFitIsWrittenOneByteMoreIsRefusedBeforeAny
         const fs::path longer = root.string() + std::string(extra, 'x');
         SCOPED_TRACE(longer.string().size());
         const std::string procs = longer.string() + "/1/pdata/1/procs";
-        const Status refused = writeProcessedTree(longer, input(500, 1.0f));
+        const Status refused = writeProcessedTree(longer, rampTree(500, 1.0f));
         EXPECT_EQ(refused.error, "The spectrum is not saved: the path " + procs + " would be " +
                                      std::to_string(procs.size()) +
                                      " bytes long, more than the 4095 bytes a path may have.");
@@ -324,7 +312,7 @@ TEST(ProcessedTree, APathNeverBecomesARecord)
         SCOPED_TRACE(c.written);
         for (const int NP : {500, 2000}) {
             const fs::path root = scratch.path() / c.name;
-            ProcessedTreeInput in = input(NP, 1.0f);
+            ProcessedTreeInput in = rampTree(NP, 1.0f);
             in.offset = 1234.5;
             ASSERT_TRUE(writeProcessedTree(root, in).ok());
             const std::string written = (scratch.path() / c.written).string();
@@ -472,7 +460,7 @@ TEST(ProcessedTree, ValuesNoReaderWouldPlaceRightAreRefusedBeforeAnythingIsWritt
     const ScratchDir scratch("tamris-tree-refused");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ProcessedTreeInput in = input(500, 1.0f);
+        ProcessedTreeInput in = rampTree(500, 1.0f);
         in.BF = c.BF;
         in.offset = c.offset;
         in.width = c.width;

@@ -7,6 +7,7 @@
 #include "processed_tree.h"
 #include "save_checks.h"
 #include "scratch_files.h"
+#include "tree_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -22,20 +23,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// A spin-1 spectrum: a falling ramp from `first`.
-ProcessedTreeInput spectrum(int NP, std::int32_t first)
-{
-    ProcessedTreeInput in;
-    for (int i = 0; i < NP; ++i) in.points.push_back(first - 37 * i);
-    in.nucleus = exportNucleusFor(1.0f);
-    in.BF = 100;
-    in.SFO1 = 100;
-    in.width = 400000;
-    in.offset = 2000;
-    in.owner = "tester@example";
-    return in;
-}
 
 ParameterValues parameters(double larmor)
 {
@@ -60,20 +47,20 @@ TEST(SaveSafety, AReExportWhoseLastRenameFailsLeavesTheEarlierTree)
         const ScopedWriteFaults faults({!swap, false});
         const ScratchDir scratch("tamris-save-acqu");
         const fs::path root = scratch.path() / "tree";
-        ASSERT_TRUE(writeProcessedTree(root, spectrum(500, 100000)).ok());
+        ASSERT_TRUE(writeProcessedTree(root, rampTree(500, 1.0f, 100000)).ok());
         // acqu, the last file written, cannot be renamed over.
         fs::remove(root / "1" / "acqu");
         fs::create_directory(root / "1" / "acqu");
         put(root / "1" / "acqu" / "note", "a folder in the way");
         const auto earlier = treeWithLinks(scratch.path());
 
-        const Status s = writeProcessedTree(root, spectrum(2000, 70000));
+        const Status s = writeProcessedTree(root, rampTree(2000, 1.0f, 70000));
         EXPECT_EQ(s.error, "The file " + (root / "1" / "acqu").string() + " could not be written: Is a directory.");
         EXPECT_EQ(treeWithLinks(scratch.path()), earlier);
 
         // Out of the way, the same export replaces the whole tree and leaves nothing else.
         fs::remove_all(root / "1" / "acqu");
-        const ProcessedTreeInput later = spectrum(2000, 70000);
+        const ProcessedTreeInput later = rampTree(2000, 1.0f, 70000);
         ASSERT_TRUE(writeProcessedTree(root, later).ok());
         const auto written = treeWithLinks(root);
         EXPECT_EQ(written.size(), 8u);
@@ -99,7 +86,7 @@ TEST(SaveSafety, LinksInAnEarlierTreeAreFollowedAndStay)
             const ScopedWriteFaults faults({!swap, false});
             const ScratchDir scratch("tamris-save-links");
             const fs::path root = scratch.path() / "tree";
-            ASSERT_TRUE(writeProcessedTree(root, spectrum(500, 100000)).ok());
+            ASSERT_TRUE(writeProcessedTree(root, rampTree(500, 1.0f, 100000)).ok());
             // 1r kept outside the tree, acqu a link beside its target.
             fs::create_directory(scratch.path() / "outside");
             fs::rename(root / "1" / "pdata" / "1" / "1r", scratch.path() / "outside" / "kept 1r");
@@ -108,7 +95,7 @@ TEST(SaveSafety, LinksInAnEarlierTreeAreFollowedAndStay)
             fs::create_symlink(c.acqu, root / "1" / "acqu");
             const auto earlier = treeWithLinks(scratch.path());
 
-            const ProcessedTreeInput later = spectrum(2000, 70000);
+            const ProcessedTreeInput later = rampTree(2000, 1.0f, 70000);
             const Status s = writeProcessedTree(root, later);
             auto expected = earlier;
             if (c.written) {
@@ -179,7 +166,7 @@ TEST(SaveSafety, UnderAFileSizeLimitASaveSaysSoAndLeavesNothing)
         setup.limits = {{RLIMIT_FSIZE, 100}};
         const ChildWrite w = writeInChild(setup, [&] {
             ignoreFileSizeSignal();
-            return c.tree ? writeProcessedTree(dir / "tree", spectrum(500, 100000))
+            return c.tree ? writeProcessedTree(dir / "tree", rampTree(500, 1.0f, 100000))
                           : writeParameterFile(dir / c.file, parameters(200));
         });
         EXPECT_EQ(w.code, 1) << "128 + 25: the signal ended the save";
@@ -197,7 +184,7 @@ TEST(SaveSafety, SavesWorkInAFolderThatMayBeWrittenButNotListed)
     ASSERT_EQ(::chmod(drop.c_str(), 0300), 0);
     const fs::path root = drop / "tree";
     const std::vector<fs::path> treeFolders = {root, root / "1", root / "1" / "pdata", root / "1" / "pdata" / "1"};
-    const ProcessedTreeInput later = spectrum(2000, 70000);
+    const ProcessedTreeInput later = rampTree(2000, 1.0f, 70000);
 
     // A parameter file made and replaced; a tree made, its folders closed to
     // listing, and written again.
@@ -206,7 +193,7 @@ TEST(SaveSafety, SavesWorkInAFolderThatMayBeWrittenButNotListed)
             const Status s = writeParameterFile(drop / "params", parameters(larmor));
             if (!s.ok()) return s;
         }
-        const Status first = writeProcessedTree(root, spectrum(500, 100000));
+        const Status first = writeProcessedTree(root, rampTree(500, 1.0f, 100000));
         if (!first.ok()) return first;
         for (const fs::path& folder : treeFolders) ::chmod(folder.c_str(), 0300);
         return writeProcessedTree(root, later);

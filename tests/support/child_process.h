@@ -113,7 +113,14 @@ inline int runInChild(const ChildSetup& setup, const std::function<int()>& body)
     if (pid < 0) return -1;
     if (pid == 0) {
         if (!applyChildSetup(setup)) ::_exit(kChildSetupFailed);
-        const int code = body();
+        // Whatever happens in the body, the child ends here: an exception
+        // that escaped would run the rest of the tests a second time.
+        int code = 1;
+        try {
+            code = body();
+        } catch (...) {
+            code = 1;
+        }
         std::fflush(nullptr);
         ::_exit(code);
     }
