@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <optional>
@@ -191,19 +190,19 @@ TEST(ThreadTeam, ProcessLimitGivesTheThreadsThatCanStart)
 TEST(ThreadTeam, AddressSpaceLimitGivesTheThreadsWhoseStacksFit)
 {
     if (inTestChild()) {
-        const FakeForm form = spinThreeHalvesWithShielding(200);
+        const FakeForm form = spinThreeHalvesWithShielding(120);
         const Spectrum one = calculateOnOneThread(form, 500);
         ASSERT_EQ(one.status, CalculationStatus::Done);
         const double stack = static_cast<double>(teamStackSize());
         const int full = 16;
         // Room for the grid, the rest of one thread's run, and half the
         // stacks of the full team.
-        const double budget = gridTableBytes(6, 200, true) + 24.0 * 1024 * 1024 + (full / 2) * stack;
+        const double budget = gridTableBytes(6, 120, true) + 24.0 * 1024 * 1024 + (full / 2) * stack;
         const double limit = addressSpaceInUse() + budget;
         ASSERT_TRUE(applyChildSetup({false, {{RLIMIT_AS, static_cast<rlim_t>(limit)}}}));
         omp_set_num_threads(full);
         const Spectrum limited = calculate(form, 500);
-        std::printf("team %d\n", pooledTeam());
+        EXPECT_GE(pooledTeam(), 2);
         EXPECT_LT(pooledTeam(), full);
         EXPECT_TRUE(sameSpectrum(limited, one));
         return;
@@ -218,7 +217,7 @@ TEST(ThreadTeam, TooSmallStacksKeepTheRunOnTheCallingThread)
     if (inTestChild()) {
         EXPECT_EQ(teamStackSize(), 16384u);
         EXPECT_EQ(startableTeam(8), 1);
-        const FakeForm form = smallForm(200);
+        const FakeForm form = smallForm(100);
         omp_set_num_threads(8);
         const Spectrum small = calculate(form, 2000);
         EXPECT_EQ(pooledTeam(), 1);
