@@ -1,12 +1,14 @@
 #include "thread_team.h"
 
-#include <dirent.h>
 #include <pthread.h>
 #include <time.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <new>
@@ -19,7 +21,8 @@ constexpr std::size_t kLeastWorkerStack = 256 * 1024;
 
 // The runtime keeps the threads of a region's team for the next region that
 // the same thread opens, and lets the surplus go when a smaller team runs; a
-// team of one leaves them all.  So this is what it holds besides the caller.
+// team of one leaves them all.  So a team up to this size needs no thread
+// started.
 thread_local int pooled = 1;
 
 std::optional<std::size_t> environmentStackSize()
@@ -38,23 +41,28 @@ bool teamThreadAttributes(pthread_attr_t& attr)
     return true;
 }
 
-// Threads of this process now, or -1 when the system does not list them.
-int taskCount()
+struct ProbeThread {
+    pthread_t handle;
+    pid_t tid;
+    pthread_rwlock_t* gate;
+};
+
+void* waitAtGate(void* arg)
 {
-    DIR* dir = opendir("/proc/self/task");
-    if (!dir) return -1;
-    int count = 0;
-    while (const dirent* entry = readdir(dir))
-        if (entry->d_name[0] != '.') ++count;
-    closedir(dir);
-    return count;
+    ProbeThread& self = *static_cast<ProbeThread*>(arg);
+    self.tid = gettid();
+    pthread_rwlock_rdlock(self.gate);
+    pthread_rwlock_unlock(self.gate);
+    return nullptr;
 }
 
-void* waitAtGate(void* gate)
+// Whether the system still lists the thread: until the kernel has reaped it,
+// a moment after it was joined, it counts against the process limit.
+bool listed(pid_t tid)
 {
-    pthread_mutex_lock(static_cast<pthread_mutex_t*>(gate));
-    pthread_mutex_unlock(static_cast<pthread_mutex_t*>(gate));
-    return nullptr;
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/self/task/%d", static_cast<int>(tid));
+    return access(path, F_OK) == 0;
 }
 
 // Starts up to `wanted` threads as the runtime would, all alive at once, and
@@ -63,27 +71,34 @@ int startableThreads(int wanted)
 {
     pthread_attr_t attr;
     if (!teamThreadAttributes(attr)) return 0;
-    std::unique_ptr<pthread_t[]> threads(new (std::nothrow) pthread_t[static_cast<std::size_t>(wanted)]);
+    std::unique_ptr<ProbeThread[]> threads(new (std::nothrow) ProbeThread[static_cast<std::size_t>(wanted)]);
     if (!threads) {
         pthread_attr_destroy(&attr);
         return 0;
     }
-    const int before = taskCount();
-    pthread_mutex_t gate = PTHREAD_MUTEX_INITIALIZER;
-    pthread_mutex_lock(&gate);
+    // Held for writing until all have started; its release wakes them all at once.
+    pthread_rwlock_t gate = PTHREAD_RWLOCK_INITIALIZER;
+    pthread_rwlock_wrlock(&gate);
     int started = 0;
-    while (started < wanted && pthread_create(&threads[started], &attr, waitAtGate, &gate) == 0) ++started;
-    pthread_mutex_unlock(&gate);
-    for (int i = 0; i < started; ++i) pthread_join(threads[i], nullptr);
-    pthread_mutex_destroy(&gate);
+    while (started < wanted) {
+        ProbeThread& t = threads[started];
+        t.tid = 0;
+        t.gate = &gate;
+        if (pthread_create(&t.handle, &attr, waitAtGate, &t) != 0) break;
+        ++started;
+    }
+    pthread_rwlock_unlock(&gate);
+    for (int i = 0; i < started; ++i) pthread_join(threads[i].handle, nullptr);
+    pthread_rwlock_destroy(&gate);
     pthread_attr_destroy(&attr);
 
-    // A joined thread still counts against the process limit until the
-    // kernel has reaped it, a moment later; the runtime's threads must not
-    // meet those.  Reaped threads leave the task list.
-    if (started > 0 && before > 0) {
-        timespec pause{0, 20000};
-        for (int waited = 0; waited < 2000 && taskCount() > before; ++waited) nanosleep(&pause, nullptr);
+    // The runtime's threads must not meet the probe's, which the process
+    // limit may still count: wait (a fraction of a millisecond, as a rule,
+    // and never long) until the system lists none of them.
+    const timespec pause{0, 20000};
+    for (int i = 0, waited = 0; i < started && waited < 5000; ++waited) {
+        while (i < started && !listed(threads[i].tid)) ++i;
+        if (i < started) nanosleep(&pause, nullptr);
     }
     return started;
 }
@@ -137,6 +152,7 @@ std::size_t teamStackSize()
 
 int startableTeam(int wanted)
 {
+    wanted = std::min(wanted, omp_get_thread_limit());
     if (wanted < 2) return 1;
     static const bool roomyStacks = teamStackSize() >= kLeastWorkerStack;
     if (!roomyStacks) return 1;
