@@ -190,9 +190,11 @@ std::optional<double> cgroupRoom(const std::vector<CgroupMemoryFiles>& files, co
 
 double availableMemoryBytes()
 {
+    const std::optional<std::string> meminfo = readText("/proc/meminfo");
+    const std::optional<double> memAvailable = meminfo ? memAvailableBytes(*meminfo) : std::nullopt;
     double available = 0.0;
-    if (const std::optional<std::string> meminfo = readText("/proc/meminfo"); meminfo && memAvailableBytes(*meminfo)) {
-        available = *memAvailableBytes(*meminfo);
+    if (memAvailable) {
+        available = *memAvailable;
     } else {
         const long pages = sysconf(_SC_AVPHYS_PAGES);
         const long pageSize = sysconf(_SC_PAGESIZE);
