@@ -1,12 +1,13 @@
 #include "grid_memory.h"
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <string>
 
@@ -122,14 +123,35 @@ void addCgroupFolders(const Mount& mount, std::string path, const char* limit, c
     }
 }
 
+// The whole of a small system file; nullopt when it cannot be read.
 std::optional<std::string> readText(const std::string& path)
 {
-    std::ifstream file(path);
-    if (!file) return std::nullopt;
-    std::ostringstream text;
-    text << file.rdbuf();
-    if (file.bad()) return std::nullopt;
-    return text.str();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    std::string text;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+            ::close(fd);
+            if (got < 0) return std::nullopt;
+            return text;
+        }
+        text.append(buffer, static_cast<std::size_t>(got));
+    }
+}
+
+// The limit files that apply to this process, found once: a process stays
+// in its cgroup, and the lookup reads the whole mount table.
+const std::vector<CgroupMemoryFiles>& ownCgroupMemoryFiles()
+{
+    static const std::vector<CgroupMemoryFiles> files = [] {
+        const std::optional<std::string> procCgroup = readText("/proc/self/cgroup");
+        const std::optional<std::string> mountinfo = readText("/proc/self/mountinfo");
+        return procCgroup && mountinfo ? cgroupMemoryFiles(*procCgroup, *mountinfo) : std::vector<CgroupMemoryFiles>{};
+    }();
+    return files;
 }
 
 } // namespace
@@ -174,11 +196,14 @@ std::optional<double> cgroupBytes(std::string_view text)
 
 std::optional<double> cgroupRoom(const std::vector<CgroupMemoryFiles>& files, const TextReader& read)
 {
+    constexpr double kNoV1Limit = 4611686018427387904.0; // 2^62 bytes
     std::optional<double> room;
     for (const CgroupMemoryFiles& f : files) {
         const std::optional<std::string> limitText = read(f.limit);
         const std::optional<double> limit = limitText ? cgroupBytes(*limitText) : std::nullopt;
-        if (!limit) continue;
+        // v1 writes "no limit" as the largest count of pages it can hold,
+        // near 2^63 bytes.
+        if (!limit || *limit >= kNoV1Limit) continue;
         const std::optional<std::string> usageText = read(f.usage);
         const std::optional<double> usage = usageText ? cgroupBytes(*usageText) : std::nullopt;
         if (!usage) continue;
@@ -212,11 +237,8 @@ double availableMemoryBytes()
         available = std::min(available, room.value_or(limit));
     }
 
-    const std::optional<std::string> procCgroup = readText("/proc/self/cgroup");
-    const std::optional<std::string> mountinfo = readText("/proc/self/mountinfo");
-    if (procCgroup && mountinfo)
-        if (const std::optional<double> room = cgroupRoom(cgroupMemoryFiles(*procCgroup, *mountinfo), readText))
-            available = std::min(available, *room);
+    if (const std::optional<double> room = cgroupRoom(ownCgroupMemoryFiles(), readText))
+        available = std::min(available, *room);
     return available;
 }
 

@@ -159,6 +159,7 @@ TEST(AvailableMemory, CgroupRoomIsTheTightestLimitLeft)
                                  {"c/max", "100000"}, {"c/current", "5000"}}, 100.0},
         {"used up", {{"a/max", "1000"}, {"a/current", "1200"}}, 0.0},
         {"no limit anywhere", {{"a/max", "max"}, {"a/current", "400"}, {"b/max", "max"}, {"b/current", "900"}}, std::nullopt},
+        {"v1's no limit", {{"a/max", "9223372036854771712\n"}, {"a/current", "400"}}, std::nullopt},
         {"unreadable usage", {{"a/max", "1000"}, {"b/max", "5000"}, {"b/current", "1000"}}, 4000.0},
         {"no files", {}, std::nullopt},
     };
