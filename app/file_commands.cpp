@@ -25,8 +25,9 @@ void MainWindow::on_actionOpen_triggered()
         // Read all of it, and make the curve's points, before anything is
         // stored: a refused file leaves the spectrum loaded before, its curve
         // and the fields as they were.  The window keeps one point of the
-        // curve for each point besides what the reader holds.
-        const ImportMemory memory{sizeof(QPointF), availableMemory()};
+        // curve for each point besides what the reader holds, and Qwt makes
+        // a polygon of another one for each while it paints the curve.
+        const ImportMemory memory{2 * sizeof(QPointF), availableMemory()};
         Result<ProcessedSpectrum> read = readProcessedSpectrum(localPath(myFilename), memory);
         if (!read.ok()) {
             showErrorMessage(localText(read.error));

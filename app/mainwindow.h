@@ -168,7 +168,8 @@ private:
     QwtPlotCurve* signal2;  // experimental spectrum
     QwtPlotZoomer* zoomer;  // child of the plot canvas, goes with the plot
 
-    // Bytes of memory available now; the import checks a spectrum against it.
+    // Bytes of memory the program may still take now, within the limits that
+    // apply to it; the import checks a spectrum against it.
     std::function<double()> availableMemory;
 
     // Last file name chosen and the imported experimental spectrum.

@@ -1,6 +1,7 @@
 #include "bin_tents.h"
 
 #include "spin_table.h"
+#include "thread_team.h"
 
 #include <algorithm>
 #include <array>
@@ -216,8 +217,7 @@ void runRegion(const BinTentsData& data)
     const int octants = data.powdercheck == 1 ? 4 : 1;
     const long long tents = data.n > 0 ? static_cast<long long>(data.n) * data.n * octants * NT : 0;
     const int team = binTeamSize(tents, data.num_threads);
-#pragma omp parallel num_threads(team) if (team > 1)
-    binTents<NT, NP>(data);
+    runInTeam(team, [&] { binTents<NT, NP>(data); });
 }
 
 template <int NP>

@@ -21,9 +21,10 @@ int binTeamSize(long long tents, int threads);
 
 // Opens one OpenMP parallel region and runs binTents<NT, NP> in every thread
 // (the caller as thread 0); the team is binTeamSize() of the site's tents and
-// data.num_threads.  NT is 3, 6, 15, 21, 28 or 45 and NP 500 or 2000 (other
-// values bin nothing).  data.num_threads must be omp_get_max_threads() taken
-// by the caller just before.
+// data.num_threads, fewer when not all of those threads can be started
+// (runInTeam), down to the caller alone.  NT is 3, 6, 15, 21, 28 or 45 and NP
+// 500 or 2000 (other values bin nothing).  data.num_threads must be
+// omp_get_max_threads() taken by the caller just before.
 void runBinTents(int NT, int NP, const BinTentsData& data);
 
 // Three-way comparison of two doubles for qsort: the sign of a - b, without

@@ -1,6 +1,7 @@
 #include "transition_grids.h"
 
 #include "spin_table.h"
+#include "thread_team.h"
 
 #include <omp.h>
 
@@ -329,8 +330,7 @@ GridResult fillTransitionGridsFor(const SiteInput& site, OctantGrids& grids, int
     std::atomic<long long> done{0};
     long long reported = base;
 
-#pragma omp parallel num_threads(team) if (team > 1)
-    {
+    runInTeam(team, [&] {
         HermitianSolver<NL> solver;
         Hamiltonian<NL> H;
         Eigenstates<NL> e;
@@ -375,7 +375,7 @@ GridResult fillTransitionGridsFor(const SiteInput& site, OctantGrids& grids, int
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
         }
-    }
+    });
     progcount = static_cast<int>(base + points);
     return {GridStatus::Filled, NT};
 }

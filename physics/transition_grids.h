@@ -159,7 +159,8 @@ GridResult fillTransitionGrids(const SiteInput& site, OctantGrids& grids, int& p
 
 // Threads worth starting for a sweep of that many points of NL levels: the
 // default team for large grids, fewer down to one when a thread would get
-// too little work to repay its start.
+// too little work to repay its start.  The sweep runs on fewer still when not
+// all of them can be started (runInTeam).
 int sweepTeamSize(long long points, int NL);
 
 // The sweep for one spin, NL = 2S + 1 (3, 4, 6, 7, 8 or 10).

@@ -378,11 +378,11 @@ void TestMainWindow::importRefusesWhatItCannotReadOrHold_data()
                                   << "The procs file could not be read: @/procs is a FIFO (named pipe).";
     QTest::newRow("1r a link to /dev/zero") << "file" << "zero" << 1e12
                                             << "The 1r file could not be read: @/1r is a character device.";
-    // Four points of 4 bytes, each held as its value, its shift and a point
-    // of the curve: 144 bytes.
-    QTest::newRow("too little memory") << "file" << "file" << 143.0
-                                       << "The spectrum @/1r has SI = 4 points; reading and drawing them needs 144 "
-                                          "bytes of memory, more than the 143 bytes available now.";
+    // Four points of 4 bytes, each held as its value, its shift, a point of
+    // the curve and a point of the polygon that paints it: 208 bytes.
+    QTest::newRow("too little memory") << "file" << "file" << 207.0
+                                       << "The spectrum @/1r has SI = 4 points; reading and drawing them needs 208 "
+                                          "bytes of memory, more than the 207 bytes available now.";
     QTest::newRow("memory runs out") << "file" << "file" << std::nan("")
                                      << "There was not enough memory to finish this command; the spectra and the "
                                         "plot are as they were before it.";

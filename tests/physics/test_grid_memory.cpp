@@ -1,15 +1,21 @@
 #include "calculate_spectrum.h"
 
 #include "calculation_test_forms.h"
+#include "child_process.h"
 #include "fake_form.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <climits>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -58,6 +64,151 @@ TEST(CalculateSpectrum, MemoryEstimateCountsEveryOctantTheSiteFills)
     EXPECT_TRUE(gridTablesFit(45, 1000, false, one));
     EXPECT_FALSE(gridTablesFit(45, 1000, true, one));
     EXPECT_FALSE(gridTablesFit(45, 1000, true, 3.5 * one));
+}
+
+TEST(AvailableMemory, AddressSpaceRoomFromTheStatmText)
+{
+    struct Case {
+        double limit;
+        const char* statm;
+        std::optional<double> room;
+    };
+    const double page = 4096;
+    const Case cases[] = {
+        {1e9, "1510 460 431 5 0 123 0\n", 1e9 - 1510 * page},
+        {1510 * page, "1510 460 431 5 0 123 0\n", 0.0},
+        {1000 * page, "1510 460 431 5 0 123 0\n", 0.0}, // already beyond it
+        {1e9, "1510", 1e9 - 1510 * page},
+        {1e9, "", std::nullopt},
+        {1e9, "x 460", std::nullopt},
+        {1e9, "-5 460", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.statm);
+        EXPECT_EQ(addressSpaceRoom(c.limit, c.statm, page), c.room);
+    }
+}
+
+// The limit files of the process's cgroup and of each one above it, in the
+// unified hierarchy and in v1's memory hierarchy, wherever they are mounted.
+TEST(AvailableMemory, CgroupFilesOfTheCgroupAndItsAncestors)
+{
+    const std::string v2Mount = "29 23 0:26 / /sys/fs/cgroup rw,nosuid shared:4 - cgroup2 cgroup2 rw,nsdelegate\n";
+    const std::string hybrid =
+        "36 27 0:32 / /sys/fs/cgroup rw,relatime - tmpfs tmpfs rw,mode=755\n"
+        "37 36 0:33 / /sys/fs/cgroup/cpu rw,relatime - cgroup cgroup rw,cpu\n"
+        "40 36 0:36 / /sys/fs/cgroup/memory rw,relatime - cgroup cgroup rw,memory\n"
+        "46 36 0:42 / /sys/fs/cgroup/unified rw,relatime - cgroup2 cgroup2 rw\n";
+    using Files = std::vector<std::pair<std::string, std::string>>;
+    struct Case {
+        const char* name;
+        std::string procCgroup, mountinfo;
+        Files files;
+    };
+    const Case cases[] = {
+        {"unified", "0::/user.slice/app.scope\n", v2Mount,
+         {{"/sys/fs/cgroup/user.slice/app.scope/memory.max", "/sys/fs/cgroup/user.slice/app.scope/memory.current"},
+          {"/sys/fs/cgroup/user.slice/memory.max", "/sys/fs/cgroup/user.slice/memory.current"},
+          {"/sys/fs/cgroup/memory.max", "/sys/fs/cgroup/memory.current"}}},
+        {"a container's own namespace", "0::/\n", v2Mount,
+         {{"/sys/fs/cgroup/memory.max", "/sys/fs/cgroup/memory.current"}}},
+        {"hybrid", "4:memory:/jobs/a\n1:cpu:/\n0::/\n", hybrid,
+         {{"/sys/fs/cgroup/memory/jobs/a/memory.limit_in_bytes", "/sys/fs/cgroup/memory/jobs/a/memory.usage_in_bytes"},
+          {"/sys/fs/cgroup/memory/jobs/memory.limit_in_bytes", "/sys/fs/cgroup/memory/jobs/memory.usage_in_bytes"},
+          {"/sys/fs/cgroup/memory/memory.limit_in_bytes", "/sys/fs/cgroup/memory/memory.usage_in_bytes"},
+          {"/sys/fs/cgroup/unified/memory.max", "/sys/fs/cgroup/unified/memory.current"}}},
+        {"v1 with controllers joined", "3:cpu,memory:/b/\n",
+         "40 36 0:36 / /cg\\040mem rw - cgroup cgroup rw,cpu,memory\n",
+         {{"/cg mem/b/memory.limit_in_bytes", "/cg mem/b/memory.usage_in_bytes"},
+          {"/cg mem/memory.limit_in_bytes", "/cg mem/memory.usage_in_bytes"}}},
+        {"part of the hierarchy mounted", "0::/docker/abc/job\n",
+         "29 23 0:26 /docker/abc /sys/fs/cgroup rw - cgroup2 cgroup2 rw\n",
+         {{"/sys/fs/cgroup/job/memory.max", "/sys/fs/cgroup/job/memory.current"},
+          {"/sys/fs/cgroup/memory.max", "/sys/fs/cgroup/memory.current"}}},
+        {"outside the mounted part", "0::/docker/abcd\n",
+         "29 23 0:26 /docker/abc /sys/fs/cgroup rw - cgroup2 cgroup2 rw\n", {}},
+        {"nothing mounted", "0::/user.slice\n4:memory:/x\n",
+         "37 36 0:33 / /sys/fs/cgroup/cpu rw,relatime - cgroup cgroup rw,cpu\n", {}},
+        {"no memory controller in v1", "1:cpu:/x\n", hybrid, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Files got;
+        for (const CgroupMemoryFiles& f : cgroupMemoryFiles(c.procCgroup, c.mountinfo)) got.emplace_back(f.limit, f.usage);
+        EXPECT_EQ(got, c.files);
+    }
+}
+
+TEST(AvailableMemory, CgroupRoomIsTheTightestLimitLeft)
+{
+    EXPECT_EQ(cgroupBytes("1073741824\n"), 1073741824.0);
+    EXPECT_EQ(cgroupBytes("9223372036854771712"), 9223372036854771712.0); // v1 without a limit: huge
+    EXPECT_EQ(cgroupBytes("max\n"), std::nullopt);
+    EXPECT_EQ(cgroupBytes(""), std::nullopt);
+    EXPECT_EQ(cgroupBytes("12k"), std::nullopt);
+
+    const std::vector<CgroupMemoryFiles> chain = {{"a/max", "a/current"}, {"b/max", "b/current"}, {"c/max", "c/current"}};
+    struct Case {
+        const char* name;
+        std::map<std::string, std::string> files;
+        std::optional<double> room;
+    };
+    const Case cases[] = {
+        {"own limit tightest", {{"a/max", "1000\n"}, {"a/current", "400\n"}, {"b/max", "5000"}, {"b/current", "800"}}, 600.0},
+        {"an ancestor tighter", {{"a/max", "max\n"}, {"a/current", "400\n"}, {"b/max", "5000"}, {"b/current", "4900"},
+                                 {"c/max", "100000"}, {"c/current", "5000"}}, 100.0},
+        {"used up", {{"a/max", "1000"}, {"a/current", "1200"}}, 0.0},
+        {"no limit anywhere", {{"a/max", "max"}, {"a/current", "400"}, {"b/max", "max"}, {"b/current", "900"}}, std::nullopt},
+        {"v1's no limit", {{"a/max", "9223372036854771712\n"}, {"a/current", "400"}}, std::nullopt},
+        {"unreadable usage", {{"a/max", "1000"}, {"b/max", "5000"}, {"b/current", "1000"}}, 4000.0},
+        {"no files", {}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TextReader read = [&](const std::string& path) -> std::optional<std::string> {
+            const auto it = c.files.find(path);
+            if (it == c.files.end()) return std::nullopt;
+            return it->second;
+        };
+        EXPECT_EQ(cgroupRoom(chain, read), c.room);
+    }
+}
+
+// Under an address-space limit the memory the program may take is what is
+// left of it, however much the machine has free: a grid beyond it is
+// refused with the memory message before it is made, and the process goes on
+// to calculate what fits.
+TEST(AvailableMemory, TheAddressSpaceLimitBoundsTheMemoryCheck)
+{
+    if (inTestChild()) {
+        std::ifstream statm("/proc/self/statm");
+        double pages = 0;
+        statm >> pages;
+        const double budget = 64.0 * 1024 * 1024;
+        const double limit = pages * static_cast<double>(sysconf(_SC_PAGESIZE)) + budget;
+        ASSERT_TRUE(applyChildSetup({false, {{RLIMIT_AS, static_cast<rlim_t>(limit)}}}));
+        const double available = availableMemoryBytes();
+        EXPECT_LE(available, budget);
+        EXPECT_GT(available, 0.5 * budget);
+
+        // Spin 9/2 over four octants at n = 200: 87 MB of tables.
+        FakeForm heavy = smallForm(200);
+        heavy.fields["Spin"] = "4.5";
+        heavy.fields["Span"] = "100";
+        heavy.fields["Beta"] = "30";
+        ASSERT_GT(gridTableBytes(45, 200, true), budget);
+        SpectrumResult r;
+        EXPECT_EQ(calculateSpectrum(500, kCalculateSpectrumTexts, CalculationModes{}, heavy, r),
+                  CalculationStatus::OutOfMemory);
+        EXPECT_EQ(heavy.messages, std::vector<std::string>{kOutOfMemoryMessage});
+        EXPECT_EQ(heavy.progressCalls, 0);
+
+        FakeForm light = smallForm(40);
+        EXPECT_EQ(calculateSpectrum(500, kCalculateSpectrumTexts, CalculationModes{}, light, r), CalculationStatus::Done);
+        EXPECT_TRUE(light.messages.empty());
+        return;
+    }
+    EXPECT_EQ(runTestInChild({"ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1:quarantine_size_mb=0"}), 0);
 }
 
 } // namespace
