@@ -1,6 +1,7 @@
 #include "processed_tree.h"
 
 #include "atomic_write.h"
+#include "message_path.h"
 #include "number_text.h"
 #include "path_limit.h"
 #include "processed_data.h"
@@ -180,7 +181,7 @@ Status makeDirectory(const fs::path& dir, bool& made)
     made = fs::create_directory(dir, ec);
     std::error_code isDirError;
     if (!fs::is_directory(dir, isDirError))
-        return Status::failure("The folder " + dir.string() + " could not be made" +
+        return Status::failure("The folder " + pathForMessage(dir) + " could not be made" +
                                (ec ? ": " + ec.message() + "." : "."));
     return Status::success();
 }

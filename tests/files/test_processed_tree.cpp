@@ -1,5 +1,6 @@
 // The exported processed-data tree, byte for byte.
 #include "processed_tree.h"
+#include "message_path.h"
 #include "processed_data.h"
 #include "scratch_files.h"
 #include "tree_fixture.h"
@@ -287,7 +288,7 @@ TEST(ProcessedTree, ARootWhosePathsJustFitIsWrittenOneByteMoreIsRefusedBeforeAny
         SCOPED_TRACE(longer.string().size());
         const std::string procs = longer.string() + "/1/pdata/1/procs";
         const Status refused = writeProcessedTree(longer, rampTree(500, 1.0f));
-        EXPECT_EQ(refused.error, "The spectrum is not saved: the path " + procs + " would be " +
+        EXPECT_EQ(refused.error, "The spectrum is not saved: the path " + pathForMessage(procs) + " would be " +
                                      std::to_string(procs.size()) +
                                      " bytes long, more than the 4095 bytes a path may have.");
         EXPECT_FALSE(fs::exists(longer));
