@@ -305,6 +305,8 @@ TEST(ProcessedTree, APathNeverBecomesARecord)
         {"run\n##$OFFSET= 5000\nx", "run?##$OFFSET= 5000?x"},
         {"run\r\n##$SI= 1\r\n", "run??##$SI= 1??"},
         {"tab\tdel\x7f esc\x1b", "tab?del? esc?"},
+        // The separators that some readers (Python's splitlines) take for line ends.
+        {"fs\x1cgs\x1drs\x1eus\x1f", "fs?gs?rs?us?"},
         {"next line\xc2\x85##$SF= 1", "next line?##$SF= 1"},
         {"Spektren f\xc3\xbcr K\xc3\xbchl \xc2\xb5", "Spektren f\xc3\xbcr K\xc3\xbchl \xc2\xb5"},
     };
