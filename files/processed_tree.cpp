@@ -392,15 +392,43 @@ ProcessedTreeInput processedTreeInputFor(std::vector<std::int32_t> points, doubl
     return in;
 }
 
+namespace {
+
+// SFO1: point SI / 2 of TopSpin's axis, in Hz above SF.  As the carrier of
+// acqus, against the same SF, it puts both readers' points in the same places
+// whatever the decimals of SF left out of the reference.  The fewest
+// decimals, six at least, that put the acqus reader's axis on the calculated
+// one and on TopSpin's; false when none do (the text is then the longest).
+bool fewestSfo1(const ProcsRecords& p, const Ends& calculated, double spacing, std::string& text)
+{
+    const double middle = p.OFFSET - (p.SI / 2) * (p.SW_p / p.SF) / p.SI;
+    const double frequency = p.SF + p.SF * middle / 1000000.0;
+    const Ends topSpin = procsEnds(p);
+    for (int decimals = kFewestDecimals; decimals <= mostDecimals(frequency); ++decimals) {
+        text = numberTextF(frequency, decimals);
+        const Ends carrier = acqusEnds(numberOf(text), p.SW_p, p);
+        if (agree(carrier, calculated, spacing) && agree(carrier, topSpin, spacing)) return true;
+    }
+    return false;
+}
+
+} // namespace
+
 AxisTexts axisTexts(const ProcessedTreeInput& in)
 {
     AxisRecords r(in);
     const Ends calculated = calculatedEnds(in);
     const double spacing = spacingOf(in);
+    const bool withAcqus = !in.nucleus.empty();
+    AxisTexts t;
     // One more decimal each time, to the record whose rounding moves the axis
-    // most, until TopSpin's axis lies on the calculated one; where six serve,
-    // the records are as TopSpin writes them.
-    while (!agree(procsEnds(r.read), calculated, spacing)) {
+    // most, until TopSpin's axis lies on the calculated one, and close enough
+    // for an SFO1 to put the acqus reader's there too (SFO1 - SF loses digits
+    // of SFO1); where six serve, the records are as TopSpin writes them.
+    for (;;) {
+        const bool procsAgree = agree(procsEnds(r.read), calculated, spacing);
+        const bool acqusAgree = fewestSfo1(r.read, calculated, spacing, t.SFO1);
+        if (procsAgree && (acqusAgree || !withAcqus)) break;
         int worst = -1;
         for (int k = 0; k < 3; ++k)
             if (r.decimals[k] < mostDecimals(r.values[k]) && (worst < 0 || r.cost(k, in) > r.cost(worst, in)))
@@ -409,23 +437,9 @@ AxisTexts axisTexts(const ProcessedTreeInput& in)
         ++r.decimals[worst];
         r.write(worst);
     }
-
-    AxisTexts t;
     t.OFFSET = r.text[0];
     t.SW_p = r.text[1];
     t.SF = r.text[2];
-    // SFO1: point SI / 2 of TopSpin's axis, in Hz above SF.  As the carrier of
-    // acqus, against the same SF, it puts both readers' points in the same
-    // places whatever the decimals of SF left out of the reference.
-    const ProcsRecords& p = r.read;
-    const double middle = p.OFFSET - (p.SI / 2) * (p.SW_p / p.SF) / p.SI;
-    const double frequency = p.SF + p.SF * middle / 1000000.0;
-    const Ends topSpin = procsEnds(p);
-    for (int decimals = kFewestDecimals; decimals <= mostDecimals(frequency); ++decimals) {
-        t.SFO1 = numberTextF(frequency, decimals);
-        const Ends carrier = acqusEnds(numberOf(t.SFO1), p.SW_p, p);
-        if (agree(carrier, calculated, spacing) && agree(carrier, topSpin, spacing)) break;
-    }
     return t;
 }
 
