@@ -393,6 +393,10 @@ TEST(ProcessedTree, BothReadersPutEveryPointWhereTheRunPutsIt)
         {"30 Hz over 2000 points at 500.1234 MHz", 2000, 500.1234f * 1e6, 500.1234f * 1e6f, 30, nullptr},
         {"41 Hz over 2000 points at 787.96 MHz", 2000, 787.96f * 1e6, 787.96f * 1e6f, 41, nullptr},
         {"0.5 Hz over 2000 points, 3 kHz off a reference of 0.3 MHz", 2000, 0.3e6, 0.303e6, 0.5, nullptr},
+        // TopSpin's axis 0.0099 of a point off in seven decimals: SFO1 - SF
+        // loses too many of SFO1's digits to follow it, so procs takes one more.
+        {"0.014 Hz over 2000 points at 16.787 MHz", 2000, 16.7871418f * 1e6, 16.7871418f * 1e6f, 0.0142351734f,
+         nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
