@@ -25,6 +25,16 @@ namespace {
 
 using namespace calculation_test;
 
+// System files as a table: path to text; any other path cannot be read.
+TextReader readerOf(const std::map<std::string, std::string>& files)
+{
+    return [&files](const std::string& path) -> std::optional<std::string> {
+        const auto it = files.find(path);
+        if (it == files.end()) return std::nullopt;
+        return it->second;
+    };
+}
+
 TEST(CalculateSpectrum, MemoryCheckUsesTheMemoryAvailableNow)
 {
     const std::string meminfo = "MemTotal:       24576000 kB\nMemFree:          100000 kB\n"
@@ -165,12 +175,7 @@ TEST(AvailableMemory, CgroupRoomIsTheTightestLimitLeft)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const TextReader read = [&](const std::string& path) -> std::optional<std::string> {
-            const auto it = c.files.find(path);
-            if (it == c.files.end()) return std::nullopt;
-            return it->second;
-        };
-        EXPECT_EQ(cgroupRoom(chain, read), c.room);
+        EXPECT_EQ(cgroupRoom(chain, readerOf(c.files)), c.room);
     }
 }
 
@@ -214,12 +219,7 @@ TEST(AvailableMemory, TheCgroupsRoomBoundsWhatTheSystemHasAvailable)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const TextReader read = [&](const std::string& path) -> std::optional<std::string> {
-            const auto it = c.files.find(path);
-            if (it == c.files.end()) return std::nullopt;
-            return it->second;
-        };
-        const double available = availableMemoryBytesFrom(read);
+        const double available = availableMemoryBytesFrom(readerOf(c.files));
         EXPECT_LE(available, c.most);
         EXPECT_GT(available, 0.0);
     }
