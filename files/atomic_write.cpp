@@ -158,6 +158,15 @@ bool resolve(StagedFile& s, Folders& folders)
     }
 }
 
+// Only a regular file is replaced.  A write into a device, a FIFO or a
+// socket would not leave a file of these bytes behind, and a rename over one
+// would take the node away from whatever uses it (/dev/null of the whole
+// system, say).  A folder is left to the rename, which refuses it.
+bool isReplaceable(const StagedFile& s)
+{
+    return !s.hadOld || S_ISREG(s.old.st_mode) || S_ISDIR(s.old.st_mode);
+}
+
 // A plain write opens a file for writing only if its user may write it: the
 // same file is not replaced otherwise.  A folder is left to the rename, which
 // refuses it as a plain write would.
@@ -306,6 +315,7 @@ Status writeFilesAtomically(const std::vector<FileToWrite>& files)
         StagedFile& s = staged[i];
         s.file = &files[i];
         if (!resolve(s, folders)) return fail(s, "created", std::strerror(errno));
+        if (!isReplaceable(s)) return fail(s, "written", "it is not a regular file");
         if (!mayReplace(s)) return fail(s, "written", std::strerror(errno));
     }
     for (StagedFile& s : staged) {

@@ -27,6 +27,7 @@
 #include <clocale>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <new>
 #include <optional>
@@ -138,6 +139,7 @@ private slots:
     void exportRefusesBeforeItWrites_data();
     void exportRefusesBeforeItWrites();
     void unmakeableFolderIsReportedWithItsPath();
+    void aFifoInTheTreeIsNeverReplaced();
 
 private:
     // The state an import may change, as one comparable value.
@@ -826,6 +828,30 @@ void TestMainWindow::unmakeableFolderIsReportedWithItsPath()
     QCOMPARE(messages.size(), 1);
     QVERIFY2(messages.first().contains(root), qPrintable(messages.first()));
     QCOMPARE(bytesOf(scratch->path() + "/a file"), QByteArray("x"));
+}
+
+void TestMainWindow::aFifoInTheTreeIsNeverReplaced()
+{
+    calculate();
+    const QString root = scratch->path() + "/tree";
+    save(root);
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join('\n')));
+    const QString procs = root + "/1/pdata/1/procs";
+    QVERIFY(QFile::remove(procs));
+    QVERIFY(makeFifo(QFile::encodeName(procs).toStdString()));
+    const QStringList listing = treeListing(scratch->path());
+    const QByteArray oneR = bytesOf(root + "/1/pdata/1/1r");
+    const QByteArray acqus = bytesOf(root + "/1/acqus");
+
+    // Another spectrum into the same tree: none of its files is written.
+    field("CQ")->setText("3");
+    calculate();
+    save(root);
+    QCOMPARE(messages, QStringList{"The file " + procs + " could not be written: it is not a regular file."});
+    QCOMPARE(treeListing(scratch->path()), listing);
+    QVERIFY(std::filesystem::is_fifo(QFile::encodeName(procs).toStdString()));
+    QCOMPARE(bytesOf(root + "/1/pdata/1/1r"), oneR);
+    QCOMPARE(bytesOf(root + "/1/acqus"), acqus);
 }
 
 QTEST_MAIN(TestMainWindow)

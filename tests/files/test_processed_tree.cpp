@@ -252,6 +252,9 @@ TEST(ProcessedTree, AnExportThatFailsMidwayLeavesTheEarlierTreeAndNoTrace)
     fs::create_directories(parent);
     const fs::path root = parent / "tree";
     ASSERT_TRUE(writeProcessedTree(root, rampTree(2000, 1.0f)).ok());
+    // A folder the user made for the export, empty: it is the user's, not the export's.
+    const fs::path chosen = parent / "chosen";
+    fs::create_directory(chosen);
     const auto earlier = treeContents(scratch.path());
     const std::size_t procsSize = procsText(rampTree(500, 1.0f), (root / "1/pdata/1/proc").string(), true).size();
     ASSERT_GT(procsSize, 2100u);
@@ -262,8 +265,11 @@ TEST(ProcessedTree, AnExportThatFailsMidwayLeavesTheEarlierTreeAndNoTrace)
         const Status s = writeProcessedTree(root, rampTree(500, 1.0f));
         EXPECT_FALSE(s.ok());
         EXPECT_NE(s.error.find((root / "1" / "pdata" / "1" / "procs").string()), std::string::npos) << s.error;
-        // Into a new folder: nothing of it stays.
+        // Into a new folder: nothing of it stays.  Into the empty one: it stays, empty.
         EXPECT_FALSE(writeProcessedTree(parent / "new", rampTree(500, 1.0f)).ok());
+        const Status intoChosen = writeProcessedTree(chosen, rampTree(500, 1.0f));
+        EXPECT_NE(intoChosen.error.find((chosen / "1" / "pdata" / "1" / "procs").string()), std::string::npos)
+            << intoChosen.error;
     }
     EXPECT_EQ(treeContents(scratch.path()), earlier);
 }
