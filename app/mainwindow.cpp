@@ -5,6 +5,7 @@
 #include "grid_memory.h"
 #include "messages.h"
 #include "spin_table.h"
+#include "tick_scale_draw.h"
 
 #include <QKeySequence>
 #include <QPen>
@@ -37,6 +38,10 @@ MainWindow::MainWindow(QWidget* parent)
 
     signal2->attach(plot);
     signal->attach(plot);
+    // Labels that tell the ticks apart on narrow windows and after zooming;
+    // the plot owns the scale draws.
+    plot->setAxisScaleDraw(QwtPlot::xBottom, new TickScaleDraw);
+    plot->setAxisScaleDraw(QwtPlot::yLeft, new TickScaleDraw);
 
     // Width 0: a cosmetic one-pixel pen, as the rubber band and tracker need.
     zoomer->setRubberBand(QwtPicker::RectRubberBand);
