@@ -5,7 +5,7 @@
 #include "grid_memory.h"
 #include "messages.h"
 #include "spin_table.h"
-#include "tick_scale_draw.h"
+#include "spectrum_plot.h"
 
 #include <QKeySequence>
 #include <QPen>
@@ -20,7 +20,7 @@
 MainWindow::MainWindow(QWidget* parent)
     : QMainWindow(parent),
       ui(new Ui::MainWindow),
-      plot(new QwtPlot(this)),
+      plot(new SpectrumPlot(this)),
       signal(new QwtPlotCurve(QStringLiteral("Text"))),
       signal2(new QwtPlotCurve(QStringLiteral("Text"))),
       zoomer(new QwtPlotZoomer(plot->canvas(), true)),
@@ -38,10 +38,6 @@ MainWindow::MainWindow(QWidget* parent)
 
     signal2->attach(plot);
     signal->attach(plot);
-    // Labels that tell the ticks apart on narrow windows and after zooming;
-    // the plot owns the scale draws.
-    plot->setAxisScaleDraw(QwtPlot::xBottom, new TickScaleDraw);
-    plot->setAxisScaleDraw(QwtPlot::yLeft, new TickScaleDraw);
 
     // Width 0: a cosmetic one-pixel pen, as the rubber band and tracker need.
     zoomer->setRubberBand(QwtPicker::RectRubberBand);

@@ -12,6 +12,8 @@
 #include <QLocale>
 
 #include <qwt_plot.h>
+#include <qwt_scale_engine.h>
+#include <qwt_scale_map.h>
 #include <qwt_plot_zoomer.h>
 #include <qwt_scale_draw.h>
 #include <qwt_scale_widget.h>
@@ -20,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -49,6 +52,8 @@ private slots:
 
     void labelsTellTheTicksApart_data();
     void labelsTellTheTicksApart();
+    void labelsNeverRunTogether_data();
+    void labelsNeverRunTogether();
 
 private:
     // One step of a row: "Field=text" fills a field, "open:fixture" imports
@@ -185,6 +190,72 @@ void TestMainWindow::labelsTellTheTicksApart()
     checkAxis(QwtPlot::xBottom, xDecimals);
     if (QTest::currentTestFailed()) return;
     checkAxis(QwtPlot::yLeft, yDecimals);
+}
+
+void TestMainWindow::labelsNeverRunTogether_data()
+{
+    QTest::addColumn<int>("width");        // of the window, pixels; 0: as narrow as it goes
+    QTest::addColumn<double>("fontScale");  // of the axis labels' font
+    QTest::addColumn<QStringList>("steps");
+    const QStringList hz{"actionCalculate", "actionFrequency"};
+    const QStringList overtone{"Spin=1", "CQ=1", "Width=2000", "actionFirst_OT", "actionFrequency",
+                               "actionCalculate_Figure_2000_pts"};
+    const QStringList zoomed = QStringList(hz) << "zoom:100000000:100000000.5:0.2:0.6";
+    // The narrowest window, with the desktop's font and with a large one.
+    for (const auto& [width, scale] : {std::pair<int, double>{0, 1.0}, {0, 1.6}, {1400, 1.0}}) {
+        const QByteArray w = (width ? QByteArray::number(width) + " px" : QByteArray("narrowest")) +
+                             (scale > 1 ? ", large font, " : ", ");
+        QTest::newRow(w + "default form, Hz") << width << scale << hz;
+        QTest::newRow(w + "first overtone, Hz") << width << scale << overtone;
+        QTest::newRow(w + "zoomed to 0.5 Hz") << width << scale << zoomed;
+        QTest::newRow(w + "default form, ppm") << width << scale << QStringList{"actionCalculate"};
+    }
+}
+
+// Neighbouring labels of the x axis, as wide as their text and centred on
+// their ticks, never touch; where there is room, the ticks are those the
+// scale engine picks by itself.
+void TestMainWindow::labelsNeverRunTogether()
+{
+    QFETCH(int, width);
+    QFETCH(double, fontScale);
+    QFETCH(QStringList, steps);
+    QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+    setMessageSink([this](const QString& text) { messages << text; });
+    window = std::make_unique<MainWindow>();
+    QFont font = window->plot->axisWidget(QwtPlot::xBottom)->font();
+    font.setPointSizeF(font.pointSizeF() * fontScale);
+    window->plot->axisWidget(QwtPlot::xBottom)->setFont(font);
+    window->resize(width ? width : 1, 700);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    for (const QString& step : steps) {
+        run(step);
+        if (QTest::currentTestFailed()) return;
+    }
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join('\n')));
+
+    const QwtPlot& plot = *window->plot;
+    const QwtScaleDiv& div = plot.axisScaleDiv(QwtPlot::xBottom);
+    QList<double> ticks = div.ticks(QwtScaleDiv::MajorTick);
+    std::sort(ticks.begin(), ticks.end());
+    QVERIFY(ticks.size() >= 2);
+    const QFontMetrics metrics(plot.axisWidget(QwtPlot::xBottom)->font());
+    const QwtScaleMap map = plot.canvasMap(QwtPlot::xBottom);
+    QStringList labels;
+    for (double tick : ticks) labels << plot.axisScaleDraw(QwtPlot::xBottom)->label(tick).text();
+    for (int i = 1; i < ticks.size(); ++i) {
+        const double apart = std::abs(map.transform(ticks[i]) - map.transform(ticks[i - 1]));
+        const double half = (metrics.horizontalAdvance(labels[i]) + metrics.horizontalAdvance(labels[i - 1])) / 2.0;
+        QVERIFY2(apart > half, qPrintable(labels.join(" | ")));
+    }
+    if (width == 1400 && fontScale == 1.0) {
+        QwtLinearScaleEngine engine;
+        const QwtScaleDiv own = engine.divideScale(div.lowerBound(), div.upperBound(), 8, 5);
+        QList<double> expected = own.ticks(QwtScaleDiv::MajorTick);
+        std::sort(expected.begin(), expected.end());
+        QCOMPARE(ticks, expected);
+    }
 }
 
 QTEST_MAIN(TestMainWindow)
