@@ -121,6 +121,11 @@ int main(int argc, char** argv)
     ok &= save(window, dir, "main-window-overlay.png");
     window.findChild<QAction*>("actionFrequency")->trigger();
     ok &= save(window, dir, "main-window-overlay-hz.png");
+    // A narrow window on the Hz axis, whose long labels need room.
+    const QSize size = window.size();
+    window.resize(700, size.height());
+    ok &= save(window, dir, "main-window-narrow-hz.png");
+    window.resize(size);
     window.findChild<QAction*>("actionChemical_Shifts")->trigger();
     auto* tabs = window.findChild<QTabWidget*>("tabWidget");
     tabs->setCurrentIndex(1);
