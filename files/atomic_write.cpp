@@ -1,5 +1,7 @@
 #include "atomic_write.h"
 
+#include "message_path.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -48,7 +50,7 @@ bool writeAll(int fd, std::string_view bytes)
 
 std::string failure(const fs::path& path, const char* what, const std::string& why)
 {
-    return "The file " + path.string() + " could not be " + what + ": " + why + ".";
+    return "The file " + pathForMessage(path) + " could not be " + what + ": " + why + ".";
 }
 
 // A name beside a file, as messages show it.
@@ -290,8 +292,8 @@ std::string undo(std::vector<StagedFile>& staged)
             if (!faults.noRestore && ::renameat(s->folder, s->backup.c_str(), s->folder, s->name.c_str()) == 0)
                 s->backup.clear();
             else
-                kept += " The earlier " + s->shown.string() + " could not be put back (" + std::strerror(errno) +
-                        ") and is kept as " + beside(s->shown, s->backup).string() + ".";
+                kept += " The earlier " + pathForMessage(s->shown) + " could not be put back (" +
+                        std::strerror(errno) + ") and is kept as " + pathForMessage(beside(s->shown, s->backup)) + ".";
         } else if (s->inPlace && !s->hadOld) {
             ::unlinkat(s->folder, s->name.c_str(), 0);
         }

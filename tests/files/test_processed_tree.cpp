@@ -264,11 +264,11 @@ TEST(ProcessedTree, AnExportThatFailsMidwayLeavesTheEarlierTreeAndNoTrace)
         const FileSizeLimit limit(2100);
         const Status s = writeProcessedTree(root, rampTree(500, 1.0f));
         EXPECT_FALSE(s.ok());
-        EXPECT_NE(s.error.find((root / "1" / "pdata" / "1" / "procs").string()), std::string::npos) << s.error;
+        EXPECT_NE(s.error.find(pathForMessage(root / "1" / "pdata" / "1" / "procs")), std::string::npos) << s.error;
         // Into a new folder: nothing of it stays.  Into the empty one: it stays, empty.
         EXPECT_FALSE(writeProcessedTree(parent / "new", rampTree(500, 1.0f)).ok());
         const Status intoChosen = writeProcessedTree(chosen, rampTree(500, 1.0f));
-        EXPECT_NE(intoChosen.error.find((chosen / "1" / "pdata" / "1" / "procs").string()), std::string::npos)
+        EXPECT_NE(intoChosen.error.find(pathForMessage(chosen / "1" / "pdata" / "1" / "procs")), std::string::npos)
             << intoChosen.error;
     }
     EXPECT_EQ(treeContents(scratch.path()), earlier);
