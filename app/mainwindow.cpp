@@ -5,6 +5,7 @@
 #include "grid_memory.h"
 #include "messages.h"
 #include "spin_table.h"
+#include "spectrum_plot.h"
 
 #include <QKeySequence>
 #include <QPen>
@@ -19,7 +20,7 @@
 MainWindow::MainWindow(QWidget* parent)
     : QMainWindow(parent),
       ui(new Ui::MainWindow),
-      plot(new QwtPlot(this)),
+      plot(new SpectrumPlot(this)),
       signal(new QwtPlotCurve(QStringLiteral("Text"))),
       signal2(new QwtPlotCurve(QStringLiteral("Text"))),
       zoomer(new QwtPlotZoomer(plot->canvas(), true)),

@@ -1,5 +1,7 @@
 #include "userguide.h"
 
+#include "file_paths.h"
+#include "message_path.h"
 #include "messages.h"
 #include "urlopener.h"
 
@@ -14,6 +16,12 @@ const char* const kGuideFileName = "TAMRIS.pdf";
 // Relative to the executable's folder; the install rules put the program in
 // bin/ and the guide in share/tamris/ of the same prefix.
 const char* const kInstalledDataFolder = "../share/tamris";
+
+// A folder or file as the messages show it: a very long one shortened in the middle.
+QString shownPath(const QString& path)
+{
+    return localText(pathForMessage(localPath(QDir::toNativeSeparators(path))));
+}
 
 }  // namespace
 
@@ -47,14 +55,14 @@ QString guideMissingMessage(const QStringList& folders)
 {
     QStringList lines{QStringLiteral("The user guide %1 was not found. TAMRIS looked in:")
                           .arg(QLatin1String(kGuideFileName))};
-    for (const QString& folder : folders) lines << QDir::toNativeSeparators(folder);
+    for (const QString& folder : folders) lines << shownPath(folder);
     return lines.join(QLatin1Char('\n'));
 }
 
 QString guideNotOpenedMessage(const QString& guide)
 {
     return QStringLiteral("No program on this computer could open the user guide %1.")
-        .arg(QDir::toNativeSeparators(guide));
+        .arg(shownPath(guide));
 }
 
 QString addressNotOpenedMessage(const QUrl& address)

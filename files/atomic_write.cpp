@@ -1,5 +1,7 @@
 #include "atomic_write.h"
 
+#include "message_path.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -48,7 +50,7 @@ bool writeAll(int fd, std::string_view bytes)
 
 std::string failure(const fs::path& path, const char* what, const std::string& why)
 {
-    return "The file " + path.string() + " could not be " + what + ": " + why + ".";
+    return "The file " + pathForMessage(path) + " could not be " + what + ": " + why + ".";
 }
 
 // A name beside a file, as messages show it.
@@ -156,6 +158,15 @@ bool resolve(StagedFile& s, Folders& folders)
         s.name = target.filename().native();
         s.shown = shownFolder / s.name;
     }
+}
+
+// Only a regular file is replaced.  A write into a device, a FIFO or a
+// socket would not leave a file of these bytes behind, and a rename over one
+// would take the node away from whatever uses it (/dev/null of the whole
+// system, say).  A folder is left to the rename, which refuses it.
+bool isReplaceable(const StagedFile& s)
+{
+    return !s.hadOld || S_ISREG(s.old.st_mode) || S_ISDIR(s.old.st_mode);
 }
 
 // A plain write opens a file for writing only if its user may write it: the
@@ -281,8 +292,8 @@ std::string undo(std::vector<StagedFile>& staged)
             if (!faults.noRestore && ::renameat(s->folder, s->backup.c_str(), s->folder, s->name.c_str()) == 0)
                 s->backup.clear();
             else
-                kept += " The earlier " + s->shown.string() + " could not be put back (" + std::strerror(errno) +
-                        ") and is kept as " + beside(s->shown, s->backup).string() + ".";
+                kept += " The earlier " + pathForMessage(s->shown) + " could not be put back (" +
+                        std::strerror(errno) + ") and is kept as " + pathForMessage(beside(s->shown, s->backup)) + ".";
         } else if (s->inPlace && !s->hadOld) {
             ::unlinkat(s->folder, s->name.c_str(), 0);
         }
@@ -306,6 +317,7 @@ Status writeFilesAtomically(const std::vector<FileToWrite>& files)
         StagedFile& s = staged[i];
         s.file = &files[i];
         if (!resolve(s, folders)) return fail(s, "created", std::strerror(errno));
+        if (!isReplaceable(s)) return fail(s, "written", "it is not a regular file");
         if (!mayReplace(s)) return fail(s, "written", std::strerror(errno));
     }
     for (StagedFile& s : staged) {

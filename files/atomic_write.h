@@ -10,9 +10,11 @@
 // symbolic link is followed to the file it names, which is replaced in its own
 // folder while the link stays; the new file keeps the owner, group and
 // permission bits of the one it replaces; a file its user may not write is
-// refused and left alone.  The old file is kept, until every new one is in
-// place, by swapping names with its replacement or, where the file system
-// cannot swap, by moving it aside first.
+// refused and left alone.  Only a regular file is replaced: a device, a FIFO
+// or a socket is refused too, before anything is written, since neither a
+// write into it nor a rename over it leaves the saved file there.  The old
+// file is kept, until every new one is in place, by swapping names with its
+// replacement or, where the file system cannot swap, by moving it aside first.
 
 #include "file_status.h"
 

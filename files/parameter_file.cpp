@@ -1,6 +1,7 @@
 #include "parameter_file.h"
 
 #include "atomic_write.h"
+#include "message_path.h"
 #include "number_text.h"
 #include "path_limit.h"
 #include "regular_file.h"
@@ -161,7 +162,7 @@ Result<ParameterValues> readParameterFile(const fs::path& path)
     // One line of 70 numbers: a file larger than this is no parameter file,
     // and is not read into memory whole.
     constexpr std::uintmax_t kLargestParameterFile = 1u << 20;
-    const std::string where = "The parameter file " + path.string();
+    const std::string where = "The parameter file " + pathForMessage(path);
     const FileRead file = readRegularFile(path, kLargestParameterFile + 1);
     if (file.missing) return R::failure(where + " could not be found.");
     if (!file.bytes) return R::failure(where + " could not be read: it " + file.problem + ".");
@@ -171,6 +172,6 @@ Result<ParameterValues> readParameterFile(const fs::path& path)
                           " bytes, and a parameter file (one line of 70 numbers) is never larger than 1 MiB.");
     std::istringstream in(*file.bytes);
     Result<ParameterValues> r = parseParameters(in);
-    if (!r.ok()) r.error = "The file " + path.string() + " is not a TAMRIS parameter file: " + r.error + ".";
+    if (!r.ok()) r.error = "The file " + pathForMessage(path) + " is not a TAMRIS parameter file: " + r.error + ".";
     return r;
 }

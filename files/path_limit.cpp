@@ -1,5 +1,7 @@
 #include "path_limit.h"
 
+#include "message_path.h"
+
 #include <climits>
 #include <string>
 
@@ -13,7 +15,7 @@ Status checkPathLength(const std::filesystem::path& path, std::string_view refus
 {
     const std::size_t bytes = path.native().size();
     if (bytes <= longestPathBytes()) return Status::success();
-    return Status::failure(std::string(refused) + "the path " + path.string() + " would be " + std::to_string(bytes) +
+    return Status::failure(std::string(refused) + "the path " + pathForMessage(path) + " would be " + std::to_string(bytes) +
                            " bytes long, more than the " + std::to_string(longestPathBytes()) +
                            " bytes a path may have.");
 }

@@ -2,6 +2,7 @@
 
 #include "form_fields.h"
 #include "grid_memory.h"
+#include "message_path.h"
 #include "number_text.h"
 #include "parameter_validation.h"
 #include "regular_file.h"
@@ -248,8 +249,8 @@ namespace {
 // A file of the spectrum that is not there, or not a readable regular file.
 std::string unreadableMessage(const char* name, const fs::path& path, const FileRead& file)
 {
-    if (file.missing) return "The " + std::string(name) + " file could not be found: " + path.string();
-    return "The " + std::string(name) + " file could not be read: " + path.string() + " " + file.problem + ".";
+    if (file.missing) return "The " + std::string(name) + " file could not be found: " + pathForMessage(path);
+    return "The " + std::string(name) + " file could not be read: " + pathForMessage(path) + " " + file.problem + ".";
 }
 
 // An amount of memory in bytes, KB, MB or GB with one decimal, rounded up
@@ -290,9 +291,9 @@ Result<ProcessedSpectrum> readProcessedSpectrum(const fs::path& oneR, const Impo
     if (!procs.bytes) return R::failure(unreadableMessage("procs", procsPath, procs));
     const std::uintmax_t procsSize = std::max<std::uintmax_t>(procs.size, procs.bytes->size());
     if (procsSize > kLargestProcs)
-        return R::failure("The procs file " + procsPath.string() + " holds " + std::to_string(procsSize) +
+        return R::failure("The procs file " + pathForMessage(procsPath) + " holds " + std::to_string(procsSize) +
                           " bytes, far more than a procs file does.");
-    Result<ProcsRecords> records = parseProcsText(*procs.bytes, procsPath.string());
+    Result<ProcsRecords> records = parseProcsText(*procs.bytes, pathForMessage(procsPath));
     if (!records.ok()) return R::failure(records.error);
     const ProcsRecords& rec = *records.value;
 
@@ -308,16 +309,16 @@ Result<ProcessedSpectrum> readProcessedSpectrum(const fs::path& oneR, const Impo
     const double needed = look.size >= pointBytes ? rec.SI * (readerBytesPerPoint(rec) + memory.callerBytesPerPoint)
                                                   : static_cast<double>(look.size);
     if (!(needed <= memory.availableBytes)) {
-        return R::failure("The spectrum " + oneR.string() + " has SI = " + std::to_string(rec.SI) +
+        return R::failure("The spectrum " + pathForMessage(oneR) + " has SI = " + std::to_string(rec.SI) +
                           " points; reading and drawing them needs " + memoryText(needed, true) +
                           " of memory, more than the " + memoryText(memory.availableBytes, false) +
                           " available now.");
     }
     const FileRead points = readRegularFile(oneR, pointBytes);
     if (!points.bytes) return R::failure(unreadableMessage("1r", oneR, points));
-    Result<std::vector<double>> values = decodeOneR(*points.bytes, rec, oneR.string());
+    Result<std::vector<double>> values = decodeOneR(*points.bytes, rec, pathForMessage(oneR));
     if (!values.ok()) return R::failure(values.error);
-    const Status axis = checkProcsPoints(rec, procsPath.string());
+    const Status axis = checkProcsPoints(rec, pathForMessage(procsPath));
     if (!axis.ok()) return R::failure(axis.error);
 
     return R::success(spectrumFrom(rec, std::move(*values.value)));

@@ -1,6 +1,7 @@
 #include "processed_tree.h"
 
 #include "atomic_write.h"
+#include "message_path.h"
 #include "number_text.h"
 #include "path_limit.h"
 #include "processed_data.h"
@@ -8,6 +9,8 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <limits>
 #include <string_view>
@@ -117,28 +120,28 @@ constexpr Line kProcessingRecords[] = {
     {"##$XDIM= 64"}, {"##$YMAX_p= 0"}, {"##$YMIN_p= 0"}, {"##END="},
 };
 
-std::string valueText(Value value, const ProcessedTreeInput& in)
+std::string valueText(Value value, const ProcessedTreeInput& in, const AxisTexts& axis)
 {
     switch (value) {
     case Value::Fixed: return {};
     case Value::NP: return std::to_string(in.points.size());
     case Value::Nucleus: return in.nucleus + ">";
-    case Value::BF: return numberTextF(in.BF);
-    case Value::SFO1: return sfo1Text(in);
+    case Value::BF: return axis.SF;
+    case Value::SFO1: return axis.SFO1;
     case Value::SW: return numberTextF(in.width / in.BF);
     case Value::SWh:
-    case Value::SWp: return numberTextF(in.width);
-    case Value::Offset: return numberTextF(in.offset);
+    case Value::SWp: return axis.SW_p;
+    case Value::Offset: return axis.OFFSET;
     }
     return {};
 }
 
 template <std::size_t N>
-void append(std::string& out, const Line (&lines)[N], const ProcessedTreeInput& in)
+void append(std::string& out, const Line (&lines)[N], const ProcessedTreeInput& in, const AxisTexts& axis)
 {
     for (const Line& line : lines) {
         out += line.text;
-        out += valueText(line.value, in);
+        out += valueText(line.value, in, axis);
         out += kLineEnd;
     }
 }
@@ -178,7 +181,7 @@ Status makeDirectory(const fs::path& dir, bool& made)
     made = fs::create_directory(dir, ec);
     std::error_code isDirError;
     if (!fs::is_directory(dir, isDirError))
-        return Status::failure("The folder " + dir.string() + " could not be made" +
+        return Status::failure("The folder " + pathForMessage(dir) + " could not be made" +
                                (ec ? ": " + ec.message() + "." : "."));
     return Status::success();
 }
@@ -186,8 +189,8 @@ Status makeDirectory(const fs::path& dir, bool& made)
 // A reader's axis may lie off the calculated one, or off the other reader's,
 // by this fraction of a point.
 constexpr double kAxisTolerance = 0.01;
-// Beyond this, decimals of SFO1 only spell out the double's binary digits.
-constexpr int kMostSfo1Decimals = 17;
+// The decimals the axis records have at least, as TopSpin writes them.
+constexpr int kFewestDecimals = 6;
 
 // An axis by its first and last point, ppm: the axes are straight lines.
 struct Ends {
@@ -228,31 +231,68 @@ bool agree(const Ends& a, const Ends& b, double spacing)
     return std::fabs(a.first - b.first) <= most && std::fabs(a.last - b.last) <= most;
 }
 
-// A number of the files as a reader takes it from its text.
-double asWritten(double value)
+// The decimals beyond which a value's fixed-point text only spells out the
+// binary digits of its double: seventeen significant digits give any double back.
+int mostDecimals(double value)
 {
-    return parseNumber(numberTextF(value)).value_or(std::numeric_limits<double>::quiet_NaN());
+    if (!std::isfinite(value) || value == 0.0) return kFewestDecimals;
+    const int integerDigits = static_cast<int>(std::floor(std::log10(std::fabs(value)))) + 1;
+    return std::clamp(17 - integerDigits, kFewestDecimals, 60);
 }
 
-// The procs records as a reader takes them from the texts.
-ProcsRecords writtenProcs(const ProcessedTreeInput& in)
+double numberOf(const std::string& text)
 {
-    ProcsRecords r;
-    r.SI = static_cast<int>(in.points.size());
-    r.OFFSET = asWritten(in.offset);
-    r.SW_p = asWritten(in.width);
-    r.SF = asWritten(in.BF);
-    return r;
+    return parseNumber(text).value_or(std::numeric_limits<double>::quiet_NaN());
 }
 
-// The refusal of a tree whose files would not describe its own axis.  That
-// comes from the reference the run was calculated with: so the message names it.
+// The axis records of procs, each as its text, and as a reader takes them.
+struct AxisRecords {
+    double values[3];
+    int decimals[3] = {kFewestDecimals, kFewestDecimals, kFewestDecimals};  // OFFSET, SW_p, SF
+    std::string text[3];
+    ProcsRecords read;
+
+    explicit AxisRecords(const ProcessedTreeInput& in) : values{in.offset, in.width, in.BF}
+    {
+        read.SI = static_cast<int>(in.points.size());
+        for (int k = 0; k < 3; ++k) write(k);
+    }
+    void write(int k)
+    {
+        text[k] = numberTextF(values[k], decimals[k]);
+        (k == 0 ? read.OFFSET : k == 1 ? read.SW_p : read.SF) = numberOf(text[k]);
+    }
+    // How far, in points of the calculated axis, the rounding of each record
+    // alone moves TopSpin's axis at its worse end.
+    double cost(int k, const ProcessedTreeInput& in) const
+    {
+        const double spacing = std::fabs(spacingOf(in));
+        const double span = static_cast<double>(in.points.size() - 1) / in.points.size();
+        const double off = std::fabs(numberOf(text[k]) - values[k]);
+        const double ppm = k == 0 ? off : k == 1 ? off * span / in.BF : off * span * in.width / (in.BF * in.BF);
+        return std::isnan(ppm) ? std::numeric_limits<double>::infinity() : ppm / spacing;
+    }
+};
+
+// The refusal of a tree whose files would not describe its own axis even
+// with every digit of its numbers: its points lie so far from the reference
+// the run was calculated with, for their spacing, that arithmetic cannot
+// place them.  A reference nearer the window would.
 Status unwritableAxis(const ProcessedTreeInput& in)
 {
     return Status::failure("The spectrum is not saved: with the reference frequency of its calculation, " +
                            floatText(in.BF) + " MHz, its axis (" + floatText(in.width) + " Hz over " +
                            std::to_string(in.points.size()) +
                            " points) cannot be written so that its points read back where the plot shows them.");
+}
+
+// The refusal of a tree whose procs file the import would refuse: the
+// import's own reason names the record and what stands in the way.
+Status unreadableTree(std::string importRefusal)
+{
+    if (!importRefusal.empty())
+        importRefusal.front() = static_cast<char>(std::tolower(static_cast<unsigned char>(importRefusal.front())));
+    return Status::failure("The spectrum is not saved: " + importRefusal);
 }
 
 // The checks of checkProcessedTreeInput, on the texts as they are written.
@@ -264,7 +304,9 @@ Status checkTreeTexts(const ProcessedTreeInput& in, const std::string& procs, co
     // The import must take the procs file as written, and lay its points on
     // the calculated ones.
     const Result<ProcsRecords> read = parseProcsText(procs, "of the spectrum");
-    if (!read.ok() || !checkProcsPoints(*read.value, "of the spectrum").ok()) return unwritableAxis(in);
+    if (!read.ok()) return unreadableTree(read.error);
+    const Status points = checkProcsPoints(*read.value, "of the spectrum");
+    if (!points.ok()) return unreadableTree(points.error);
     const double spacing = spacingOf(in);
     const Ends calculated = calculatedEnds(in);
     const Ends topSpin = procsEnds(*read.value);
@@ -285,6 +327,31 @@ struct TreeTexts {
     std::string acqus;  // empty: the spin has no nucleus, and the tree no acquisition files
 };
 
+std::string acqusTextWith(const ProcessedTreeInput& in, const AxisTexts& axis, const std::string& pathText)
+{
+    std::string out;
+    append(out, kAcqusHead, in, axis);
+    appendLine(out, kAcqusDate, in.owner);
+    appendPathLine(out, pathText);
+    append(out, kAcqusBody, in, axis);
+    // The last line of the acquisition files has no line end.
+    out.resize(out.size() - kLineEnd.size());
+    return out;
+}
+
+std::string procsTextWith(const ProcessedTreeInput& in, const AxisTexts& axis, const std::string& pathText,
+                          bool withAxisBlock)
+{
+    std::string out;
+    append(out, kProcsHead, in, axis);
+    appendLine(out, kProcsDate, in.owner);
+    appendPathLine(out, pathText);
+    appendLine(out, kProcsProcess.text);
+    if (withAxisBlock) append(out, kAxisBlock, in, axis);
+    append(out, kProcessingRecords, in, axis);
+    return out;
+}
+
 // The path line: a 500-point tree names proc in both files, a 2000-point
 // tree each file itself.
 TreeTexts treeTexts(const ProcessedTreeInput& in, const std::string& rootText)
@@ -292,10 +359,11 @@ TreeTexts treeTexts(const ProcessedTreeInput& in, const std::string& rootText)
     const std::string procsPath = rootText + "/1/pdata/1/procs";
     const std::string procPath = rootText + "/1/pdata/1/proc";
     const bool ownPath = in.points.size() != 500;
+    const AxisTexts axis = axisTexts(in);
     TreeTexts t;
-    t.procs = procsText(in, ownPath ? procsPath : procPath, !in.nucleus.empty());
-    t.proc = procsText(in, procPath, false);
-    if (!in.nucleus.empty()) t.acqus = acqusText(in, rootText + "/1/acqus");
+    t.procs = procsTextWith(in, axis, ownPath ? procsPath : procPath, !in.nucleus.empty());
+    t.proc = procsTextWith(in, axis, procPath, false);
+    if (!in.nucleus.empty()) t.acqus = acqusTextWith(in, axis, rootText + "/1/acqus");
     return t;
 }
 
@@ -303,26 +371,12 @@ TreeTexts treeTexts(const ProcessedTreeInput& in, const std::string& rootText)
 
 std::string acqusText(const ProcessedTreeInput& in, const std::string& pathText)
 {
-    std::string out;
-    append(out, kAcqusHead, in);
-    appendLine(out, kAcqusDate, in.owner);
-    appendPathLine(out, pathText);
-    append(out, kAcqusBody, in);
-    // The last line of the acquisition files has no line end.
-    out.resize(out.size() - kLineEnd.size());
-    return out;
+    return acqusTextWith(in, axisTexts(in), pathText);
 }
 
 std::string procsText(const ProcessedTreeInput& in, const std::string& pathText, bool withAxisBlock)
 {
-    std::string out;
-    append(out, kProcsHead, in);
-    appendLine(out, kProcsDate, in.owner);
-    appendPathLine(out, pathText);
-    appendLine(out, kProcsProcess.text);
-    if (withAxisBlock) append(out, kAxisBlock, in);
-    append(out, kProcessingRecords, in);
-    return out;
+    return procsTextWith(in, axisTexts(in), pathText, withAxisBlock);
 }
 
 ProcessedTreeInput processedTreeInputFor(std::vector<std::int32_t> points, double offset, const SpectrumRun& run)
@@ -338,24 +392,55 @@ ProcessedTreeInput processedTreeInputFor(std::vector<std::int32_t> points, doubl
     return in;
 }
 
-std::string sfo1Text(const ProcessedTreeInput& in)
+namespace {
+
+// SFO1: point SI / 2 of TopSpin's axis, in Hz above SF.  As the carrier of
+// acqus, against the same SF, it puts both readers' points in the same places
+// whatever the decimals of SF left out of the reference.  The fewest
+// decimals, six at least, that put the acqus reader's axis on the calculated
+// one and on TopSpin's; false when none do (the text is then the longest).
+bool fewestSfo1(const ProcsRecords& p, const Ends& calculated, double spacing, std::string& text)
 {
-    const ProcsRecords r = writtenProcs(in);
-    // Point SI / 2 of TopSpin's axis, in Hz above SF: as the carrier of acqus,
-    // against the same SF, it puts both readers' points in the same places
-    // whatever the decimals of SF left out of the reference.
-    const double middle = r.OFFSET - (r.SI / 2) * (r.SW_p / r.SF) / r.SI;
-    const double frequency = r.SF + r.SF * middle / 1000000.0;
-    const double spacing = spacingOf(in);
-    const Ends calculated = calculatedEnds(in);
-    const Ends topSpin = procsEnds(r);
-    std::string text;
-    for (int decimals = 6; decimals <= kMostSfo1Decimals; ++decimals) {
+    const double middle = p.OFFSET - (p.SI / 2) * (p.SW_p / p.SF) / p.SI;
+    const double frequency = p.SF + p.SF * middle / 1000000.0;
+    const Ends topSpin = procsEnds(p);
+    for (int decimals = kFewestDecimals; decimals <= mostDecimals(frequency); ++decimals) {
         text = numberTextF(frequency, decimals);
-        const Ends carrier = acqusEnds(parseNumber(text).value_or(0.0), r.SW_p, r);
-        if (agree(carrier, calculated, spacing) && agree(carrier, topSpin, spacing)) break;
+        const Ends carrier = acqusEnds(numberOf(text), p.SW_p, p);
+        if (agree(carrier, calculated, spacing) && agree(carrier, topSpin, spacing)) return true;
     }
-    return text;
+    return false;
+}
+
+} // namespace
+
+AxisTexts axisTexts(const ProcessedTreeInput& in)
+{
+    AxisRecords r(in);
+    const Ends calculated = calculatedEnds(in);
+    const double spacing = spacingOf(in);
+    const bool withAcqus = !in.nucleus.empty();
+    AxisTexts t;
+    // One more decimal each time, to the record whose rounding moves the axis
+    // most, until TopSpin's axis lies on the calculated one, and close enough
+    // for an SFO1 to put the acqus reader's there too (SFO1 - SF loses digits
+    // of SFO1); where six serve, the records are as TopSpin writes them.
+    for (;;) {
+        const bool procsAgree = agree(procsEnds(r.read), calculated, spacing);
+        const bool acqusAgree = fewestSfo1(r.read, calculated, spacing, t.SFO1);
+        if (procsAgree && (acqusAgree || !withAcqus)) break;
+        int worst = -1;
+        for (int k = 0; k < 3; ++k)
+            if (r.decimals[k] < mostDecimals(r.values[k]) && (worst < 0 || r.cost(k, in) > r.cost(worst, in)))
+                worst = k;
+        if (worst < 0) break;  // every digit written: the check refuses the tree
+        ++r.decimals[worst];
+        r.write(worst);
+    }
+    t.OFFSET = r.text[0];
+    t.SW_p = r.text[1];
+    t.SF = r.text[2];
+    return t;
 }
 
 Status checkProcessedTreeInput(const ProcessedTreeInput& in)

@@ -52,10 +52,15 @@ Status checkProcessedTreeInput(const ProcessedTreeInput& in);
 std::string acqusText(const ProcessedTreeInput& in, const std::string& pathText);
 std::string procsText(const ProcessedTreeInput& in, const std::string& pathText, bool withAxisBlock);
 
-// SFO1 as acqus gives it: the frequency of point SI / 2 that the procs file,
-// as written, gives, in MHz; with as many decimals (six at least) as put the
-// acqus reader's axis on the calculated one and on TopSpin's.
-std::string sfo1Text(const ProcessedTreeInput& in);
+// The numbers of the axis as the files write them: OFFSET, SW_p (and SW_h),
+// SF (and BF1), each with the fewest decimals, six at least, that put
+// TopSpin's axis within 1/100 of a point of the calculated one; and SFO1, the
+// frequency of point SI / 2 that procs gives, with as many decimals (six at
+// least) as put the acqus reader's axis on the calculated one and on TopSpin's.
+struct AxisTexts {
+    std::string OFFSET, SW_p, SF, SFO1;
+};
+AxisTexts axisTexts(const ProcessedTreeInput& in);
 
 // Checks the input and the root's path, makes root and its three
 // sub-directories (existing ones are reused) and writes the tree's files, all

@@ -213,9 +213,13 @@ std::optional<double> cgroupRoom(const std::vector<CgroupMemoryFiles>& files, co
     return room;
 }
 
-double availableMemoryBytes()
+namespace {
+
+// availableMemoryBytes, with every system file read through `read` and the
+// cgroup limit files given.
+double availableMemory(const TextReader& read, const std::vector<CgroupMemoryFiles>& cgroups)
 {
-    const std::optional<std::string> meminfo = readText("/proc/meminfo");
+    const std::optional<std::string> meminfo = read("/proc/meminfo");
     const std::optional<double> memAvailable = meminfo ? memAvailableBytes(*meminfo) : std::nullopt;
     double available = 0.0;
     if (memAvailable) {
@@ -229,7 +233,7 @@ double availableMemoryBytes()
 
     rlimit as{};
     if (getrlimit(RLIMIT_AS, &as) == 0 && as.rlim_cur != RLIM_INFINITY) {
-        const std::optional<std::string> statm = readText("/proc/self/statm");
+        const std::optional<std::string> statm = read("/proc/self/statm");
         const double limit = static_cast<double>(as.rlim_cur);
         const std::optional<double> room =
             statm ? addressSpaceRoom(limit, *statm, static_cast<double>(sysconf(_SC_PAGESIZE))) : std::nullopt;
@@ -237,9 +241,23 @@ double availableMemoryBytes()
         available = std::min(available, room.value_or(limit));
     }
 
-    if (const std::optional<double> room = cgroupRoom(ownCgroupMemoryFiles(), readText))
-        available = std::min(available, *room);
+    if (const std::optional<double> room = cgroupRoom(cgroups, read)) available = std::min(available, *room);
     return available;
+}
+
+} // namespace
+
+double availableMemoryBytes()
+{
+    return availableMemory(readText, ownCgroupMemoryFiles());
+}
+
+double availableMemoryBytesFrom(const TextReader& read)
+{
+    const std::optional<std::string> procCgroup = read("/proc/self/cgroup");
+    const std::optional<std::string> mountinfo = read("/proc/self/mountinfo");
+    return availableMemory(read, procCgroup && mountinfo ? cgroupMemoryFiles(*procCgroup, *mountinfo)
+                                                         : std::vector<CgroupMemoryFiles>{});
 }
 
 bool gridTablesFit(int NT, int n, bool allOctants, double availableBytes)

@@ -16,12 +16,18 @@ double gridTableBytes(int NT, int n, bool allOctants);
 bool gridTablesFit(int NT, int n, bool allOctants);
 bool gridTablesFit(int NT, int n, bool allOctants, double availableBytes);
 
+// Reads a small system file whole; nullopt when it cannot be read.
+using TextReader = std::function<std::optional<std::string>(const std::string& path)>;
+
 // Memory the program may still take now: the least of what the system has
 // available (MemAvailable of /proc/meminfo, else the free physical pages),
 // the room left under the address-space limit (RLIMIT_AS), and the room left
 // under the memory limit of the process's cgroup and of every cgroup above
 // it, where the process would be killed rather than refused.
 double availableMemoryBytes();
+// The same with every file (/proc/meminfo, /proc/self/statm, /proc/self/cgroup,
+// /proc/self/mountinfo and the cgroup files) read through `read`.
+double availableMemoryBytesFrom(const TextReader& read);
 
 // The MemAvailable line of a /proc/meminfo text, in bytes.
 std::optional<double> memAvailableBytes(std::string_view meminfo);
@@ -51,5 +57,4 @@ std::optional<double> cgroupBytes(std::string_view text);
 // Room left under the tightest of the limits: the least limit - usage over
 // the cgroups whose two files read (through `read`) as numbers, 0 when none
 // is left; nullopt when no limit applies.
-using TextReader = std::function<std::optional<std::string>(const std::string& path)>;
 std::optional<double> cgroupRoom(const std::vector<CgroupMemoryFiles>& files, const TextReader& read);

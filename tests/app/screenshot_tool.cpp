@@ -121,6 +121,11 @@ int main(int argc, char** argv)
     ok &= save(window, dir, "main-window-overlay.png");
     window.findChild<QAction*>("actionFrequency")->trigger();
     ok &= save(window, dir, "main-window-overlay-hz.png");
+    // A narrow window on the Hz axis, whose long labels need room.
+    const QSize size = window.size();
+    window.resize(700, size.height());
+    ok &= save(window, dir, "main-window-narrow-hz.png");
+    window.resize(size);
     window.findChild<QAction*>("actionChemical_Shifts")->trigger();
     auto* tabs = window.findChild<QTabWidget*>("tabWidget");
     tabs->setCurrentIndex(1);
@@ -146,7 +151,7 @@ int main(int argc, char** argv)
     ok &= save(about, dir, "about.png");
 
     // The longest reports: a typed reference that gives no ppm axis, the same
-    // spectrum calculated on the Hz axis and then shown in ppm, and a long path.
+    // spectrum calculated on the Hz axis and then shown in ppm, and long paths.
     auto trigger = [&](const char* action) { return [&window, action] { window.findChild<QAction*>(action)->trigger(); }; };
     whileOpen<QDialog>(trigger("actionChange_Reference_Frequency"), [](QDialog& d) {
         d.findChild<QLineEdit*>()->setText("1e30");
@@ -160,6 +165,10 @@ int main(int argc, char** argv)
                                                 "/parameters.par");
     setFileDialogSink([&](FileDialogKind, const QString&) { return longPath; });
     ok &= saveMessage(dir, "message-long-path.png", trigger("actionRead_TAMRIS_parameters"));
+    // A path past the system's limit: shown shortened, with the reason in sight.
+    const QString pastTheLimit = exportDir.filePath(QString(4200, 'c') + "/parameters.par");
+    setFileDialogSink([&](FileDialogKind, const QString&) { return pastTheLimit; });
+    ok &= saveMessage(dir, "message-path-past-the-limit.png", trigger("actionSave_Parameters"));
     setFileDialogSink({});
     return ok ? 0 : 1;
 }

@@ -1,6 +1,8 @@
 // The message seam: by default a modal QErrorMessage without parent, in tests
 // a recorder.
 #include "messages.h"
+#include "file_paths.h"
+#include "path_limit.h"
 
 #include <QtTest>
 
@@ -122,6 +124,14 @@ void TestMessages::linesBreakBetweenWordsAndNeedNoScrollBar_data()
                                                   "is a FIFO (named pipe).")
                                 << QStringLiteral("/home/someone/parameters.par");
     QTest::newRow("not found") << "The procs file of the spectrum " + kLongPath + " could not be found." << kLongPath;
+    // A path of thousands of bytes is shown shortened, so that the reason
+    // after it is in sight.
+    const QString pastTheLimit = "/home/someone/" + QString(4200, 'd') + "/parameters.par";
+    const QString refusal =
+        localText(checkPathLength(localPath(pastTheLimit), "The parameters are not saved: ").error);
+    QVERIFY(refusal.endsWith("bytes long, more than the 4095 bytes a path may have."));
+    const QString shownPath = refusal.mid(refusal.indexOf('/'), refusal.indexOf(" would be") - refusal.indexOf('/'));
+    QTest::newRow("path past the limit") << refusal << shownPath;
 }
 
 // Lines end after a blank (a path wider than a line may break anywhere), and

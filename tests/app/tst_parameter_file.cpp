@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 
 #include <clocale>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -79,6 +80,8 @@ private slots:
     void cancelAndUnreachableFiles();
     void onlyARegularFileIsRead_data();
     void onlyARegularFileIsRead();
+    void onlyARegularFileIsReplaced_data();
+    void onlyARegularFileIsReplaced();
     void namesOfAnyLengthAndScript();
 
 private:
@@ -405,6 +408,38 @@ void TestMainWindow::onlyARegularFileIsRead()
     QCOMPARE(texts(), before);
     QCOMPARE(overtoneVisibility(), visible);
     QCOMPARE(window->myFilename, path(name));
+}
+
+void TestMainWindow::onlyARegularFileIsReplaced_data()
+{
+    QTest::addColumn<QString>("node");  // what stands at node.par
+    QTest::addColumn<QString>("name");  // the name saved to
+    QTest::newRow("FIFO") << "FIFO" << "node.par";
+    QTest::newRow("link to a FIFO") << "FIFO" << "link.par";
+    QTest::newRow("device") << "device" << "node.par";
+    QTest::newRow("link to a device") << "device" << "link.par";
+}
+
+// A FIFO or a device at the name, or behind a link of that name, is never
+// replaced by the saved file, even by root: the save says so and leaves it.
+void TestMainWindow::onlyARegularFileIsReplaced()
+{
+    QFETCH(QString, node);
+    QFETCH(QString, name);
+    const std::filesystem::path at = QFile::encodeName(path("node.par")).toStdString();
+    if (node == "FIFO") {
+        QVERIFY(makeFifo(at));
+    } else if (!makeNullDevice(at)) {
+        QSKIP("only root can make a device node");
+    }
+    QVERIFY(QFile::link(path("node.par"), path("link.par")));
+    const QStringList entries = QDir(dir->path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden);
+
+    save(path(name));
+    QCOMPARE(messages, QStringList{"The file " + path(name) + " could not be written: it is not a regular file."});
+    QVERIFY(std::filesystem::symlink_status(at).type() ==
+            (node == "FIFO" ? std::filesystem::file_type::fifo : std::filesystem::file_type::character));
+    QCOMPARE(QDir(dir->path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden), entries);
 }
 
 void TestMainWindow::namesOfAnyLengthAndScript()

@@ -27,6 +27,7 @@
 #include <clocale>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <new>
 #include <optional>
@@ -129,6 +130,8 @@ private slots:
     void exportTakesTheCurrentResultSet();
     void exportDescribesTheSpectrumItHolds_data();
     void exportDescribesTheSpectrumItHolds();
+    void narrowWindowsAreSavedOnTheirAxis_data();
+    void narrowWindowsAreSavedOnTheirAxis();
     void nucleusIsThatOfTheCalculatedSpin();
     void firstOvertoneComesBackOnItsCurve();
     void negativeLarmorExportsItsMagnitude();
@@ -136,6 +139,7 @@ private slots:
     void exportRefusesBeforeItWrites_data();
     void exportRefusesBeforeItWrites();
     void unmakeableFolderIsReportedWithItsPath();
+    void aFifoInTheTreeIsNeverReplaced();
 
 private:
     // The state an import may change, as one comparable value.
@@ -610,6 +614,62 @@ void TestMainWindow::exportDescribesTheSpectrumItHolds()
     QVERIFY2(worst * w.vII / 1e6 < 8.0, qPrintable(QStringLiteral("%1 Hz").arg(worst * w.vII / 1e6)));
 }
 
+void TestMainWindow::narrowWindowsAreSavedOnTheirAxis_data()
+{
+    QTest::addColumn<int>("points");
+    QTest::addColumn<QString>("larmor");  // MHz, the centre too
+    QTest::addColumn<QString>("width");   // Hz
+    QTest::addColumn<bool>("sixDecimals");  // OFFSET as TopSpin writes it
+    // Six decimals of OFFSET put these trees more than 1/100 of a point off.
+    QTest::newRow("10 Hz, 500 points") << 500 << "500.1234" << "10" << false;
+    QTest::newRow("30 Hz, 2000 points") << 2000 << "500.1234" << "30" << false;
+    QTest::newRow("41 Hz at 787.96 MHz, 2000 points") << 2000 << "787.96" << "41" << false;
+    // ... and not these.
+    QTest::newRow("41 Hz at 787.96 MHz, 500 points") << 500 << "787.96" << "41" << true;
+    QTest::newRow("20 Hz, 500 points") << 500 << "500.1234" << "20" << true;
+    QTest::newRow("50 Hz, 2000 points") << 2000 << "500.1234" << "50" << true;
+}
+
+void TestMainWindow::narrowWindowsAreSavedOnTheirAxis()
+{
+    QFETCH(int, points);
+    QFETCH(QString, larmor);
+    QFETCH(QString, width);
+    QFETCH(bool, sixDecimals);
+    MainWindow& w = *window;
+    // A narrow central line: spin 5/2, a small coupling and broadening.
+    for (const char* f : {"Larmor", "Center"}) field(f)->setText(larmor);
+    field("Width")->setText(width);
+    field("Spin")->setText("2.5");
+    field("CQ")->setText("0.01");
+    field("LB")->setText("0.01");
+    field("POWDER")->setText("10");
+    trigger(points == 2000 ? "actionCalculate_Figure_2000_pts" : "actionCalculate");
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join('\n')));
+
+    const QString root = scratch->path() + "/narrow";
+    save(root);
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join('\n')));
+    const QByteArray procs = bytesOf(root + "/1/pdata/1/procs");
+    const ReaderAxes axes = readerAxes(procs, bytesOf(root + "/1/acqus"));
+    QCOMPARE(static_cast<int>(axes.topSpin.size()), points);
+    const double* ttf = points == 2000 ? w.largettf : w.ttf;
+    for (const std::vector<double>* axis : {&axes.topSpin, &axes.carrier}) {
+        const double off = pointsOff(*axis, ttf, points, w.vI, width.toDouble());
+        QVERIFY2(off <= 0.01, qPrintable(QStringLiteral("%1 of a point off").arg(off)));
+    }
+    const QByteArray offset = jcampRecords(procs)["OFFSET"];
+    QCOMPARE(offset.size() - offset.indexOf('.') - 1 == 6, sixDecimals);
+
+    // The import takes it back onto the calculated curve.
+    open(root + "/1/pdata/1/1r");
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join('\n')));
+    const QVector<QPointF> red = curvePoints(w.signal2), blue = curvePoints(w.signal);
+    QCOMPARE(red.size(), points);
+    const double spacing = width.toDouble() / points / (w.vI / 1e6);  // ppm
+    for (int i = 0; i < points; ++i) QVERIFY(std::abs(red[i].x() - blue[points - 1 - i].x()) <= 0.01 * spacing);
+}
+
 void TestMainWindow::nucleusIsThatOfTheCalculatedSpin()
 {
     // Calculated with spin 9/2, saved with the field at 3/2.
@@ -691,16 +751,17 @@ void TestMainWindow::exportRefusesBeforeItWrites_data()
     QTest::newRow("run with a negative reference")
         << true << 0 << 1 << "-100" << "100"
         << "The spectrum is not saved: the reference frequency of its calculation, -100 MHz, is not above 0.";
-    // References no file can hold: the refusal names the run's, whatever the
-    // Larmor field holds now.
+    // References whose trees the import would refuse: the refusal gives the
+    // import's reason, from the run's reference, whatever the Larmor field
+    // holds now.
     QTest::newRow("run with a reference of 0.1 Hz")
         << true << 0 << 1 << "1e-7" << "100"
-        << "The spectrum is not saved: with the reference frequency of its calculation, 1e-07 MHz, its axis "
-           "(400000 Hz over 500 points) cannot be written so that its points read back where the plot shows them.";
+        << "The spectrum is not saved: the procs file of the spectrum gives SF = 1e-07: the Larmor field would read "
+           "0.000000 MHz, which no calculation can use.";
     QTest::newRow("run with a reference of 1e30 MHz")
         << true << 0 << 1 << "1e30" << "100"
-        << "The spectrum is not saved: with the reference frequency of its calculation, 1e+30 MHz, its axis "
-           "(400000 Hz over 500 points) cannot be written so that its points read back where the plot shows them.";
+        << "The spectrum is not saved: the procs file of the spectrum gives OFFSET = -1e+06, SW_p = 4e+05 and SF = "
+           "1e+30: its points do not lie at distinct shifts within single precision.";
 }
 
 void TestMainWindow::exportRefusesBeforeItWrites()
@@ -767,6 +828,30 @@ void TestMainWindow::unmakeableFolderIsReportedWithItsPath()
     QCOMPARE(messages.size(), 1);
     QVERIFY2(messages.first().contains(root), qPrintable(messages.first()));
     QCOMPARE(bytesOf(scratch->path() + "/a file"), QByteArray("x"));
+}
+
+void TestMainWindow::aFifoInTheTreeIsNeverReplaced()
+{
+    calculate();
+    const QString root = scratch->path() + "/tree";
+    save(root);
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join('\n')));
+    const QString procs = root + "/1/pdata/1/procs";
+    QVERIFY(QFile::remove(procs));
+    QVERIFY(makeFifo(QFile::encodeName(procs).toStdString()));
+    const QStringList listing = treeListing(scratch->path());
+    const QByteArray oneR = bytesOf(root + "/1/pdata/1/1r");
+    const QByteArray acqus = bytesOf(root + "/1/acqus");
+
+    // Another spectrum into the same tree: none of its files is written.
+    field("CQ")->setText("3");
+    calculate();
+    save(root);
+    QCOMPARE(messages, QStringList{"The file " + procs + " could not be written: it is not a regular file."});
+    QCOMPARE(treeListing(scratch->path()), listing);
+    QVERIFY(std::filesystem::is_fifo(QFile::encodeName(procs).toStdString()));
+    QCOMPARE(bytesOf(root + "/1/pdata/1/1r"), oneR);
+    QCOMPARE(bytesOf(root + "/1/acqus"), acqus);
 }
 
 QTEST_MAIN(TestMainWindow)

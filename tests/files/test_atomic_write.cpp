@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -139,6 +140,45 @@ TEST(AtomicWrite, TheNewFileKeepsTheOwnerGroupAndPermissionBitsOfTheOldOne)
     // A new file is made as any new file of the user.
     EXPECT_EQ(markOf(dir / "created"), (FileMark{0644, ownFile.owner, ownFile.group}));
     EXPECT_EQ(treeContents(dir).size(), std::size(modes) + 2);
+}
+
+TEST(AtomicWrite, AGroupTheUserBelongsToIsKeptWithItsRights)
+{
+    // A file shared through one of the user's supplementary groups stays
+    // shared: the group is given back to the new file, and its rights with it.
+    gid_t shared = 0;
+    if (asRoot()) {
+        shared = static_cast<gid_t>(otherUserId());
+    } else {
+        std::vector<gid_t> groups(static_cast<std::size_t>(std::max(::getgroups(0, nullptr), 0)));
+        groups.resize(static_cast<std::size_t>(std::max(::getgroups(static_cast<int>(groups.size()), groups.data()), 0)));
+        const auto other = std::find_if(groups.begin(), groups.end(), [](gid_t g) { return g != ::getegid(); });
+        if (other == groups.end()) GTEST_SKIP() << "the user belongs to no group besides its own";
+        shared = *other;
+    }
+    const ScratchDir scratch("tamris-atomic-shared");
+    const fs::path& dir = scratch.path();
+    const mode_t modes[] = {0664, 0660, 02775};
+    std::vector<FileToWrite> set;
+    for (mode_t mode : modes) {
+        const fs::path file = dir / std::to_string(mode);
+        put(file, "old");
+        set.push_back({file, "new"});
+    }
+    giveToChildUser(dir);
+    for (const FileToWrite& f : set) ASSERT_EQ(::chown(f.path.c_str(), static_cast<uid_t>(-1), shared), 0);
+    for (std::size_t i = 0; i < set.size(); ++i) ASSERT_EQ(::chmod(set[i].path.c_str(), modes[i]), 0);
+    const uid_t owner = markOf(dir).owner;
+
+    ChildSetup setup;
+    setup.groups = {shared};
+    const ChildWrite w = writeInChild(setup, [&] { return writeFilesAtomically(set); });
+    ASSERT_EQ(w.code, 0) << w.message;
+    for (std::size_t i = 0; i < set.size(); ++i) {
+        SCOPED_TRACE(set[i].path.filename().string());
+        EXPECT_EQ(markOf(set[i].path), (FileMark{modes[i], owner, shared}));
+        EXPECT_EQ(contents(set[i].path), "new");
+    }
 }
 
 TEST(AtomicWrite, AFileTheUserMayNotWriteIsRefusedAndLeftAsItWas)
@@ -279,6 +319,28 @@ TEST(AtomicWrite, ASymbolicLinkIsFollowedAndStays)
             EXPECT_EQ(markOf(c.file).mode, existed ? 0640u : 0666u & ~currentUmask());
         }
         EXPECT_EQ(treeWithLinks(scratch.path()), after);
+    }
+}
+
+TEST(AtomicWrite, LinksOfTheSameTextInTwoFoldersLeadEachToItsOwnFile)
+{
+    // a/link and b/link both hold "data/f": a/data/f and b/data/f, each
+    // from the folder of its own link.
+    for (const bool earlier : {false, true}) {
+        SCOPED_TRACE(earlier ? "files replaced" : "files made");
+        const ScratchDir scratch("tamris-atomic-same-link");
+        const fs::path& dir = scratch.path();
+        for (const char* folder : {"a", "b"}) {
+            fs::create_directories(dir / folder / "data");
+            fs::create_symlink("data/f", dir / folder / "link");
+            if (earlier) put(dir / folder / "data" / "f", std::string("old ") + folder);
+        }
+        const Status s = writeFilesAtomically({{dir / "a" / "link", "new a"}, {dir / "b" / "link", "new b"}});
+        ASSERT_TRUE(s.ok()) << s.error;
+        const std::map<std::string, std::string> expected = {
+            {"a/", ""}, {"a/link", "-> data/f"}, {"a/data/", ""}, {"a/data/f", "new a"},
+            {"b/", ""}, {"b/link", "-> data/f"}, {"b/data/", ""}, {"b/data/f", "new b"}};
+        EXPECT_EQ(treeWithLinks(dir), expected);
     }
 }
 

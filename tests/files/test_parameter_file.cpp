@@ -1,4 +1,5 @@
 #include "parameter_file.h"
+#include "message_path.h"
 #include "float_bits.h"
 #include "scratch_files.h"
 #include "special_files.h"
@@ -239,7 +240,7 @@ TEST(ParameterFile, APathBeyondTheLimitIsRefusedBeforeAnythingIsWritten)
     const fs::path tooLong = fits.string() + "x";
     const std::size_t entries = treeContents(dir.path()).size();
     EXPECT_EQ(writeParameterFile(tooLong, defaultForm()).error,
-              "The parameters are not saved: the path " + tooLong.string() +
+              "The parameters are not saved: the path " + pathForMessage(tooLong) +
                   " would be 4096 bytes long, more than the 4095 bytes a path may have.");
     EXPECT_EQ(treeContents(dir.path()).size(), entries);
 }

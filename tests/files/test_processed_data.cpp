@@ -158,6 +158,7 @@ TEST(ProcessedData, BadFilesAreRefusedWithAMessageNamingTheFileOthersReadTheSame
         {"SW_p beyond single precision", replaced(procs, "##$SW_p= 1000", "##$SW_p= 1e39"), oneR,
          "lies beyond single precision", "procs"},
         {"unknown byte order", replaced(procs, "##$BYTORDP= 0", "##$BYTORDP= 2"), oneR, "BYTORDP = 2", "procs"},
+        {"negative byte order", replaced(procs, "##$BYTORDP= 0", "##$BYTORDP= -1"), oneR, "BYTORDP = -1", "procs"},
         {"unknown data type", replaced(procs, "##$DTYPP= 0", "##$DTYPP= 1"), oneR, "DTYPP = 1", "procs"},
         {"empty 1r", procs, std::string(), "holds 0 bytes", "1r"},
         {"LF line ends", lfOnly, oneR, nullptr, nullptr},

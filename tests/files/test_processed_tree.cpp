@@ -1,5 +1,6 @@
 // The exported processed-data tree, byte for byte.
 #include "processed_tree.h"
+#include "message_path.h"
 #include "processed_data.h"
 #include "scratch_files.h"
 #include "tree_fixture.h"
@@ -251,6 +252,9 @@ TEST(ProcessedTree, AnExportThatFailsMidwayLeavesTheEarlierTreeAndNoTrace)
     fs::create_directories(parent);
     const fs::path root = parent / "tree";
     ASSERT_TRUE(writeProcessedTree(root, rampTree(2000, 1.0f)).ok());
+    // A folder the user made for the export, empty: it is the user's, not the export's.
+    const fs::path chosen = parent / "chosen";
+    fs::create_directory(chosen);
     const auto earlier = treeContents(scratch.path());
     const std::size_t procsSize = procsText(rampTree(500, 1.0f), (root / "1/pdata/1/proc").string(), true).size();
     ASSERT_GT(procsSize, 2100u);
@@ -260,9 +264,12 @@ TEST(ProcessedTree, AnExportThatFailsMidwayLeavesTheEarlierTreeAndNoTrace)
         const FileSizeLimit limit(2100);
         const Status s = writeProcessedTree(root, rampTree(500, 1.0f));
         EXPECT_FALSE(s.ok());
-        EXPECT_NE(s.error.find((root / "1" / "pdata" / "1" / "procs").string()), std::string::npos) << s.error;
-        // Into a new folder: nothing of it stays.
+        EXPECT_NE(s.error.find(pathForMessage(root / "1" / "pdata" / "1" / "procs")), std::string::npos) << s.error;
+        // Into a new folder: nothing of it stays.  Into the empty one: it stays, empty.
         EXPECT_FALSE(writeProcessedTree(parent / "new", rampTree(500, 1.0f)).ok());
+        const Status intoChosen = writeProcessedTree(chosen, rampTree(500, 1.0f));
+        EXPECT_NE(intoChosen.error.find(pathForMessage(chosen / "1" / "pdata" / "1" / "procs")), std::string::npos)
+            << intoChosen.error;
     }
     EXPECT_EQ(treeContents(scratch.path()), earlier);
 }
@@ -287,7 +294,7 @@ TEST(ProcessedTree, ARootWhosePathsJustFitIsWrittenOneByteMoreIsRefusedBeforeAny
         SCOPED_TRACE(longer.string().size());
         const std::string procs = longer.string() + "/1/pdata/1/procs";
         const Status refused = writeProcessedTree(longer, rampTree(500, 1.0f));
-        EXPECT_EQ(refused.error, "The spectrum is not saved: the path " + procs + " would be " +
+        EXPECT_EQ(refused.error, "The spectrum is not saved: the path " + pathForMessage(procs) + " would be " +
                                      std::to_string(procs.size()) +
                                      " bytes long, more than the 4095 bytes a path may have.");
         EXPECT_FALSE(fs::exists(longer));
@@ -304,6 +311,8 @@ TEST(ProcessedTree, APathNeverBecomesARecord)
         {"run\n##$OFFSET= 5000\nx", "run?##$OFFSET= 5000?x"},
         {"run\r\n##$SI= 1\r\n", "run??##$SI= 1??"},
         {"tab\tdel\x7f esc\x1b", "tab?del? esc?"},
+        // The separators that some readers (Python's splitlines) take for line ends.
+        {"fs\x1cgs\x1drs\x1eus\x1f", "fs?gs?rs?us?"},
         {"next line\xc2\x85##$SF= 1", "next line?##$SF= 1"},
         {"Spektren f\xc3\xbcr K\xc3\xbchl \xc2\xb5", "Spektren f\xc3\xbcr K\xc3\xbchl \xc2\xb5"},
     };
@@ -383,6 +392,17 @@ TEST(ProcessedTree, BothReadersPutEveryPointWhereTheRunPutsIt)
         {"half-Hz steps of a low Larmor frequency", 500, 7999999.5, 8000100.5, 500, nullptr},
         {"first overtone, 1e6 ppm from the reference", 2000, 100e6, 200.0002e6, 2000, nullptr},
         {"5 kHz window", 500, 100e6, 99.999e6, 5000, nullptr},
+        // Narrow windows, whose OFFSET six decimals round by more than 1/100
+        // of a point; reference and centre in Hz as a run holds them, from
+        // the fields' floats (MHz).
+        {"10 Hz over 500 points at 500.1234 MHz", 500, 500.1234f * 1e6, 500.1234f * 1e6f, 10, nullptr},
+        {"30 Hz over 2000 points at 500.1234 MHz", 2000, 500.1234f * 1e6, 500.1234f * 1e6f, 30, nullptr},
+        {"41 Hz over 2000 points at 787.96 MHz", 2000, 787.96f * 1e6, 787.96f * 1e6f, 41, nullptr},
+        {"0.5 Hz over 2000 points, 3 kHz off a reference of 0.3 MHz", 2000, 0.3e6, 0.303e6, 0.5, nullptr},
+        // TopSpin's axis 0.0099 of a point off in seven decimals: SFO1 - SF
+        // loses too many of SFO1's digits to follow it, so procs takes one more.
+        {"0.014 Hz over 2000 points at 16.787 MHz", 2000, 16.7871418f * 1e6, 16.7871418f * 1e6f, 0.0142351734f,
+         nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -430,6 +450,22 @@ TEST(ProcessedTree, BothReadersPutEveryPointWhereTheRunPutsIt)
         }
         EXPECT_EQ(a.at("SW_h"), p.at("SW_p"));
         EXPECT_EQ(a.at("BF1"), SF);
+
+        // Each axis record of procs has six decimals, or the fewest that put
+        // TopSpin's axis on the run's: one fewer would move it too far.
+        const std::string procs = contents(scratch.path() / "t/1/pdata/1/procs");
+        for (const std::string key : {"OFFSET", "SW_p", "SF"}) {
+            const std::size_t from = procs.find("##$" + key + "= ") + key.size() + 5;
+            const std::string text = procs.substr(from, procs.find('\r', from) - from);
+            const int places = static_cast<int>(text.size() - text.find('.') - 1);
+            EXPECT_GE(places, 6) << key << " " << text;
+            if (places == 6) continue;
+            std::map<std::string, double> fewer = p;
+            fewer[key] = std::stod(decimalsText(p.at(key), places - 1));
+            EXPECT_GT(worst([&](int i) { return fewer.at("OFFSET") - i * fewer.at("SW_p") / (fewer.at("SF") * SI); }),
+                      0.01)
+                << key << " " << text;
+        }
     }
 }
 
@@ -444,17 +480,18 @@ TEST(ProcessedTree, ValuesNoReaderWouldPlaceRightAreRefusedBeforeAnythingIsWritt
     const Case cases[] = {
         {"negative reference", -100, 2000, 400000,
          "the reference frequency of its calculation, -100 MHz, is not above 0."},
-        {"reference printed as 0", 1e-40, 2000, 400000,
-         "with the reference frequency of its calculation, 1e-40 MHz, its axis (400000 Hz over 500 points) "
-         "cannot be written so that its points read back where the plot shows them."},
-        {"reference without enough decimals", 1.4e-6, 2000, 400000, "1.4e-06 MHz, its axis"},
-        {"reference so large that the points meet", 1e30, -1e6, 400000, "1e+30 MHz, its axis"},
-        {"offset beyond single precision", 100, 1e39, 400000, "100 MHz, its axis"},
-        {"offset not a number", 100, std::nan(""), 400000, "100 MHz, its axis"},
-        // Points 4e-6 ppm apart, OFFSET 4e-7 ppm off in its sixth decimal:
-        // 1/10 of a point is too much, 1/200 is not.
-        {"axis 0.1 of a point off", 100, 1.0000004, 0.2, "(0.2 Hz over 500 points)"},
-        {"axis 0.005 of a point off", 100, 1.00000002, 0.2, ""},
+        // Refused by the import's own rules, in its own words.
+        {"reference whose shifts no float holds", 1e-40, 2000, 400000,
+         "the procs file of the spectrum gives OFFSET = 2000, SW_p = 4e+05 and SF = 1e-40: its points do not lie at "
+         "distinct shifts within single precision."},
+        {"reference so large that the points meet", 1e30, -1e6, 400000,
+         "SF = 1e+30: its points do not lie at distinct shifts"},
+        {"offset beyond single precision", 100, 1e39, 400000, "OFFSET= 9999999999999999397091663716031785"},
+        {"offset not a number", 100, std::nan(""), 400000, "OFFSET= nan, which is not a finite number."},
+        // Written with the decimals their axes need.
+        {"a reference of 1.4 Hz", 1.4e-6, 2000, 400000, ""},
+        {"points 4e-6 ppm apart, OFFSET 4e-7 ppm off in its sixth decimal", 100, 1.0000004, 0.2, ""},
+        {"axis 0.005 of a point off in six decimals", 100, 1.00000002, 0.2, ""},
         {"a low but exact reference", 0.5, 2000, 400000, ""},
     };
     const ScratchDir scratch("tamris-tree-refused");

@@ -1,20 +1,27 @@
 // Saves of a spectrum tree and of a parameter file where they used to lose,
 // expose or half-write what was there: a rename that fails once others have
-// happened, symbolic links, a file-size limit, a folder that may not be listed.
+// happened, symbolic links, a file-size limit, a folder that may not be listed,
+// a device, a FIFO or a socket where a file was expected.
 #include "atomic_write.h"
 #include "parameter_file.h"
 #include "processed_data.h"
 #include "processed_tree.h"
 #include "save_checks.h"
 #include "scratch_files.h"
+#include "special_files.h"
 #include "tree_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -206,4 +213,110 @@ TEST(SaveSafety, SavesWorkInAFolderThatMayBeWrittenButNotListed)
     EXPECT_EQ(tree.size(), 8u);
     EXPECT_EQ(tree.at("1/pdata/1/1r"), encodeOneR(later.points));
     EXPECT_EQ(treeWithLinks(drop).size(), 1u + tree.size() + 1u);
+}
+
+namespace {
+
+enum class Node { Fifo, Device, Socket, DevNull };
+
+// Makes the node at `path`, or names /dev/null there; false when this user
+// cannot (a device needs root).
+bool makeNode(Node node, fs::path& path)
+{
+    switch (node) {
+    case Node::Fifo: return makeFifo(path);
+    case Node::Device: return makeNullDevice(path);
+    case Node::Socket: return makeSocket(path);
+    case Node::DevNull: path = "/dev/null"; return true;
+    }
+    return false;
+}
+
+} // namespace
+
+TEST(SaveSafety, ADeviceAFifoOrASocketIsNeverReplaced)
+{
+    // A rename over such a node would take it from whatever uses it (the
+    // system's /dev/null, say): the save is refused whole, and every file of
+    // it is left as it was.
+    struct Target {
+        const char* what;
+        Node node;
+        bool throughLink;  // the save names a link to the node
+    };
+    // The real /dev/null last, and only by an ordinary user, who cannot
+    // replace it: after the same save of nodes of the test's own was refused.
+    const Target targets[] = {
+        {"a FIFO", Node::Fifo, false},         {"a link to a FIFO", Node::Fifo, true},
+        {"a device", Node::Device, false},     {"a link to a device", Node::Device, true},
+        {"a socket", Node::Socket, false},     {"a link to a socket", Node::Socket, true},
+        {"a link to /dev/null", Node::DevNull, true},
+    };
+    struct Save {
+        const char* what;
+        fs::path named;  // below the scratch folder: the node, or the link to it
+        bool tree;
+    };
+    const Save saves[] = {
+        {"parameter file", "params", false},
+        {"tree with procs in the way", "tree/1/pdata/1/procs", true},
+        {"tree with acqu in the way", "tree/1/acqu", true},
+    };
+    const bool root = ::geteuid() == 0;
+    for (const bool asChild : {false, true}) {
+        if (!asChild && !root) continue;
+        for (const Save& save : saves) {
+            for (const Target& target : targets) {
+                SCOPED_TRACE(std::string(asChild ? "as an ordinary user, " : "as root, ") + save.what + ", " +
+                             target.what);
+                const bool devNull = target.node == Node::DevNull;
+                if (devNull && !asChild) continue;
+                if (devNull && HasFailure()) {
+                    ADD_FAILURE() << "not tried: the nodes of the test were not all refused";
+                    continue;
+                }
+                const ScratchDir scratch("tamris-save-special");
+                const fs::path& dir = scratch.path();
+                const fs::path named = dir / save.named;
+                const fs::path tree = dir / "tree";
+                if (save.tree) {
+                    ASSERT_TRUE(writeProcessedTree(tree, rampTree(500, 1.0f, 100000)).ok());
+                    fs::remove(named);
+                }
+                fs::path node = target.throughLink ? dir / "node" : named;
+                if (!makeNode(target.node, node)) {
+                    // Only root makes a device; the user's is /dev/null itself.
+                    ASSERT_TRUE(target.node == Node::Device && !root) << std::strerror(errno);
+                    continue;
+                }
+                if (target.throughLink) fs::create_symlink(node, named);
+                if (asChild) giveToChildUser(dir);
+                const auto before = treeWithLinks(dir);
+
+                auto write = [&] {
+                    return save.tree ? writeProcessedTree(tree, rampTree(2000, 1.0f, 70000))
+                                     : writeParameterFile(named, parameters(200));
+                };
+                ChildWrite w;
+                if (asChild) {
+                    w = writeInChild({}, [&] {
+                        if (devNull && ::faccessat(AT_FDCWD, "/dev", W_OK, AT_EACCESS) == 0)
+                            return Status::failure("/dev may be written");
+                        return write();
+                    });
+                    if (w.message == "/dev may be written") {
+                        std::fprintf(stderr, "  (a link to /dev/null: not tried, the user may write /dev)\n");
+                        continue;
+                    }
+                } else {
+                    const Status s = write();
+                    w = {s.ok() ? 0 : 1, s.error};
+                }
+                EXPECT_EQ(w.code, 1);
+                EXPECT_EQ(w.message, "The file " + named.string() + " could not be written: it is not a regular file.");
+                EXPECT_EQ(treeWithLinks(dir), before);
+            }
+        }
+    }
+    EXPECT_TRUE(devNullIsIntact());
 }

@@ -25,6 +25,16 @@ namespace {
 
 using namespace calculation_test;
 
+// System files as a table: path to text; any other path cannot be read.
+TextReader readerOf(const std::map<std::string, std::string>& files)
+{
+    return [&files](const std::string& path) -> std::optional<std::string> {
+        const auto it = files.find(path);
+        if (it == files.end()) return std::nullopt;
+        return it->second;
+    };
+}
+
 TEST(CalculateSpectrum, MemoryCheckUsesTheMemoryAvailableNow)
 {
     const std::string meminfo = "MemTotal:       24576000 kB\nMemFree:          100000 kB\n"
@@ -165,12 +175,53 @@ TEST(AvailableMemory, CgroupRoomIsTheTightestLimitLeft)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const TextReader read = [&](const std::string& path) -> std::optional<std::string> {
-            const auto it = c.files.find(path);
-            if (it == c.files.end()) return std::nullopt;
-            return it->second;
-        };
-        EXPECT_EQ(cgroupRoom(chain, read), c.room);
+        EXPECT_EQ(cgroupRoom(chain, readerOf(c.files)), c.room);
+    }
+}
+
+TEST(AvailableMemory, TheCgroupsRoomBoundsWhatTheSystemHasAvailable)
+{
+    const double GiB = 1024.0 * 1024 * 1024;
+    const std::string meminfo8 = "MemTotal: 16777216 kB\nMemFree: 1000 kB\nMemAvailable: 8388608 kB\n";
+    const std::string meminfo1 = "MemTotal: 16777216 kB\nMemAvailable: 1048576 kB\n";
+    struct Case {
+        const char* name;
+        std::map<std::string, std::string> files;
+        double most;  // bytes
+    };
+    const std::map<std::string, std::string> unified = {
+        {"/proc/self/cgroup", "0::/user.slice/app.scope\n"},
+        {"/proc/self/mountinfo", "29 23 0:26 / /sys/fs/cgroup rw,nosuid shared:4 - cgroup2 cgroup2 rw\n"},
+    };
+    auto with = [&](std::map<std::string, std::string> files, const std::string& meminfo) {
+        files.insert(unified.begin(), unified.end());
+        files["/proc/meminfo"] = meminfo;
+        return files;
+    };
+    const Case cases[] = {
+        {"8 GB available, the cgroup 1 GB",
+         with({{"/sys/fs/cgroup/user.slice/app.scope/memory.max", "1073741824\n"},
+               {"/sys/fs/cgroup/user.slice/app.scope/memory.current", "0\n"}},
+              meminfo8),
+         1 * GiB},
+        {"an ancestor's room, half used",
+         with({{"/sys/fs/cgroup/user.slice/app.scope/memory.max", "max\n"},
+               {"/sys/fs/cgroup/user.slice/app.scope/memory.current", "0\n"},
+               {"/sys/fs/cgroup/user.slice/memory.max", "2147483648\n"},
+               {"/sys/fs/cgroup/user.slice/memory.current", "1073741824\n"}},
+              meminfo8),
+         1 * GiB},
+        {"1 GB available, the cgroup 8 GB",
+         with({{"/sys/fs/cgroup/user.slice/app.scope/memory.max", "8589934592\n"},
+               {"/sys/fs/cgroup/user.slice/app.scope/memory.current", "0\n"}},
+              meminfo1),
+         1 * GiB},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const double available = availableMemoryBytesFrom(readerOf(c.files));
+        EXPECT_LE(available, c.most);
+        EXPECT_GT(available, 0.0);
     }
 }
 

@@ -282,6 +282,8 @@ TEST(ReferenceFrequency, TypedOrExperimentalReferenceThatCannotServeRefusesTheRu
         {"experimental 1e-40 MHz", 2, 400, 1e-34, experimental + "1e-40 MHz" + fix},
         {"typed 400.5", 1, 400.5, 0, ""},
         {"typed 3e6 with the whole window", 1, 3e6, 0, ""},
+        // Judged on the window as the checks repair it: Width 0 goes on with 20000 Hz.
+        {"typed 400.5 with Width 0", 1, 400.5, 0, "", "0"},
         {"experimental 400 MHz", 2, 0, 400e6, ""},
     };
     for (const auto& c : cases)
@@ -311,7 +313,12 @@ TEST(ReferenceFrequency, TypedOrExperimentalReferenceThatCannotServeRefusesTheRu
             EXPECT_EQ(status, CalculationStatus::Done);
             std::vector<std::string> said{kSkew};
             if (std::string(c.width) == "-5") said.push_back(kWidth);
+            if (std::string(c.width) == "0") said.push_back(kZeroWidth);
             EXPECT_EQ(form.messages, said);
+            if (std::string(c.width) == "0") {
+                EXPECT_EQ(form.fields["Width"], "20000");
+                EXPECT_EQ(r.run.width, 20000);
+            }
             EXPECT_EQ(form.fields["Larmor"], "100");
             EXPECT_EQ(referenceRefusal(modes, 500, form), "");
         }

@@ -77,10 +77,12 @@ inline void giveToChildUser(const std::filesystem::path& path)
 struct ChildSetup {
     bool ordinaryUser = true;                    // drop root to ordinaryUserId()
     std::vector<std::pair<int, rlim_t>> limits;  // resource, value (soft and hard)
+    std::vector<gid_t> groups = {};              // the ordinary user's supplementary groups
 };
 
 // In the child: the limits first (as root a raised hard limit would still be
-// allowed), then the user.  False, with errno, when a step failed.
+// allowed), then the user, with the groups asked for and no others.  False,
+// with errno, when a step failed.
 inline bool applyChildSetup(const ChildSetup& setup)
 {
     for (const auto& [resource, value] : setup.limits) {
@@ -89,7 +91,9 @@ inline bool applyChildSetup(const ChildSetup& setup)
     }
     if (setup.ordinaryUser && ::geteuid() == 0) {
         const gid_t gid = ordinaryGroupId();
-        if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(ordinaryUserId()) != 0) return false;
+        if (::setgroups(setup.groups.size(), setup.groups.data()) != 0 || ::setgid(gid) != 0 ||
+            ::setuid(ordinaryUserId()) != 0)
+            return false;
     }
     return true;
 }

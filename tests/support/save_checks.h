@@ -2,13 +2,14 @@
 // For the save-safety tests: a write run in a child process (as an ordinary
 // user, under limits) whose message comes back to the test, the writer's
 // fault seam for the length of a scope, a file's owner, group and mode, and a
-// tree listed with its symbolic links as links.
+// tree listed with its symbolic links as links and its special files unopened.
 
 #include "atomic_write.h"
 #include "child_process.h"
 #include "scratch_files.h"
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -79,8 +80,23 @@ inline std::ostream& operator<<(std::ostream& out, const FileMark& m)
     return out << mode << " " << m.owner << ":" << m.group;
 }
 
+// What a node that is no regular file is, never opened: a FIFO would hold
+// the reader, a device may do anything.  A device with its numbers.
+inline std::string specialNode(const std::filesystem::path& path)
+{
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return "<gone>";
+    if (S_ISFIFO(st.st_mode)) return "<FIFO>";
+    if (S_ISSOCK(st.st_mode)) return "<socket>";
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
+        return std::string(S_ISCHR(st.st_mode) ? "<character" : "<block") + " device " +
+               std::to_string(major(st.st_rdev)) + "," + std::to_string(minor(st.st_rdev)) + ">";
+    return "<not a file>";
+}
+
 // Every entry below `root`: a folder as "name/", a symbolic link as "-> " and
-// what it holds (never followed), a file with its bytes.
+// what it holds (never followed), a file with its bytes, any other node as
+// what it is.
 inline std::map<std::string, std::string> treeWithLinks(const std::filesystem::path& root)
 {
     std::map<std::string, std::string> tree;
@@ -90,8 +106,10 @@ inline std::map<std::string, std::string> treeWithLinks(const std::filesystem::p
             tree[name] = "-> " + std::filesystem::read_symlink(entry.path()).string();
         else if (entry.is_directory())
             tree[name + "/"];
-        else
+        else if (entry.is_regular_file())
             tree[name] = contents(entry.path());
+        else
+            tree[name] = specialNode(entry.path());
     }
     return tree;
 }
