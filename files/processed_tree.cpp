@@ -247,8 +247,8 @@ double numberOf(const std::string& text)
 
 // The axis records of procs, each as its text, and as a reader takes them.
 struct AxisRecords {
-    double values[3];
-    int decimals[3] = {kFewestDecimals, kFewestDecimals, kFewestDecimals};  // OFFSET, SW_p, SF
+    double values[3];  // OFFSET, SW_p, SF
+    int decimals[3] = {kFewestDecimals, kFewestDecimals, kFewestDecimals};
     std::string text[3];
     ProcsRecords read;
 
@@ -257,10 +257,12 @@ struct AxisRecords {
         read.SI = static_cast<int>(in.points.size());
         for (int k = 0; k < 3; ++k) write(k);
     }
+    static constexpr double ProcsRecords::*kRecord[3] = {&ProcsRecords::OFFSET, &ProcsRecords::SW_p,
+                                                         &ProcsRecords::SF};
     void write(int k)
     {
         text[k] = numberTextF(values[k], decimals[k]);
-        (k == 0 ? read.OFFSET : k == 1 ? read.SW_p : read.SF) = numberOf(text[k]);
+        read.*kRecord[k] = numberOf(text[k]);
     }
     // How far, in points of the calculated axis, the rounding of each record
     // alone moves TopSpin's axis at its worse end.
@@ -268,7 +270,7 @@ struct AxisRecords {
     {
         const double spacing = std::fabs(spacingOf(in));
         const double span = static_cast<double>(in.points.size() - 1) / in.points.size();
-        const double off = std::fabs(numberOf(text[k]) - values[k]);
+        const double off = std::fabs(read.*kRecord[k] - values[k]);
         const double ppm = k == 0 ? off : k == 1 ? off * span / in.BF : off * span * in.width / (in.BF * in.BF);
         return std::isnan(ppm) ? std::numeric_limits<double>::infinity() : ppm / spacing;
     }
@@ -398,12 +400,13 @@ namespace {
 // acqus, against the same SF, it puts both readers' points in the same places
 // whatever the decimals of SF left out of the reference.  The fewest
 // decimals, six at least, that put the acqus reader's axis on the calculated
-// one and on TopSpin's; false when none do (the text is then the longest).
-bool fewestSfo1(const ProcsRecords& p, const Ends& calculated, double spacing, std::string& text)
+// one and on TopSpin's (topSpin, from p); false when none do (the text is
+// then the longest).
+bool fewestSfo1(const ProcsRecords& p, const Ends& topSpin, const Ends& calculated, double spacing,
+                std::string& text)
 {
     const double middle = p.OFFSET - (p.SI / 2) * (p.SW_p / p.SF) / p.SI;
     const double frequency = p.SF + p.SF * middle / 1000000.0;
-    const Ends topSpin = procsEnds(p);
     for (int decimals = kFewestDecimals; decimals <= mostDecimals(frequency); ++decimals) {
         text = numberTextF(frequency, decimals);
         const Ends carrier = acqusEnds(numberOf(text), p.SW_p, p);
@@ -426,8 +429,9 @@ AxisTexts axisTexts(const ProcessedTreeInput& in)
     // for an SFO1 to put the acqus reader's there too (SFO1 - SF loses digits
     // of SFO1); where six serve, the records are as TopSpin writes them.
     for (;;) {
-        const bool procsAgree = agree(procsEnds(r.read), calculated, spacing);
-        const bool acqusAgree = fewestSfo1(r.read, calculated, spacing, t.SFO1);
+        const Ends topSpin = procsEnds(r.read);
+        const bool procsAgree = agree(topSpin, calculated, spacing);
+        const bool acqusAgree = fewestSfo1(r.read, topSpin, calculated, spacing, t.SFO1);
         if (procsAgree && (acqusAgree || !withAcqus)) break;
         int worst = -1;
         for (int k = 0; k < 3; ++k)
