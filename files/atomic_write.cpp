@@ -95,13 +95,18 @@ private:
     std::map<std::string, int> open_;
 };
 
-struct StagedFile {
+// Where a path leads once the symbolic links in its last place are followed.
+struct Place {
+    int folder = -1;      // descriptor of the folder the node is in
+    std::string name;     // the node's name in that folder
+    fs::path shown;       // that node as messages name it
+    bool exists = false;  // a node stands there
+    struct stat node {};  // that node, itself (a link is not followed)
+    int links = 0;        // the links followed to get there
+};
+
+struct StagedFile : Place {
     const FileToWrite* file = nullptr;
-    int folder = -1;          // descriptor of the folder the file is replaced in
-    std::string name;         // the file's name in that folder
-    fs::path shown;           // that file as messages name it
-    bool hadOld = false;      // a file stood there before
-    struct stat old {};       // that file
     std::string temporary;    // the new bytes, until renamed into place
     std::string backup;       // the old file, until all are in place; empty: none kept
     bool inPlace = false;
@@ -121,42 +126,76 @@ bool readLink(int folder, const std::string& name, std::string& target)
     }
 }
 
-// Finds the file a plain write of the path would write: a symbolic link in the
-// last place is followed, and so is each link it leads to, a relative one from
-// the folder of its link.  A link that leads nowhere names the file to create.
-// False with errno.
-bool resolve(StagedFile& s, Folders& folders)
+// The kernel's rule for links in shared folders (fs.protected_symlinks): in a
+// folder that is sticky and writable by all, /tmp say, a link is followed only
+// when it belongs to the user who follows it or to the folder's owner.  Anyone
+// may put a link there, and another user's would lead the save to a file of
+// that user's choosing: a system file for root, one of the user's own files
+// for the user.  A save follows the links in the last place of its paths
+// itself, where the kernel's rule never sees them, so it applies the rule
+// itself, whatever the system's setting.  The user is the effective one, as
+// for every other right of the save.
+bool mayFollow(int folder, const struct stat& link)
 {
-    const fs::path& path = s.file->path;
-    s.name = path.filename().native();
-    s.shown = path;
-    s.folder = folders.open(AT_FDCWD, path.parent_path(), path.has_parent_path() ? path.parent_path() : ".");
-    for (int hop = 0;; ++hop) {
-        if (s.folder < 0) return false;
-        if (s.name.empty() || s.name == "." || s.name == "..") {
+    if (link.st_uid == ::geteuid()) return true;
+    struct stat dir {};
+    if (::fstat(folder, &dir) != 0) return false;
+    constexpr mode_t shared = S_ISVTX | S_IWOTH;
+    return (dir.st_mode & shared) != shared || dir.st_uid == link.st_uid;
+}
+
+// Why a link of the place is not followed, to follow its path (or "it") in a
+// sentence.
+std::string sharedLinkRefusal(const Place& p)
+{
+    const std::string link = "another user's symbolic link in a shared folder (sticky and writable by all), "
+                             "which a save does not follow";
+    return p.links == 0 ? "is " + link : "leads to " + pathForMessage(p.shown) + ", " + link;
+}
+
+// Finds the node a plain write of the path would reach: a symbolic link in the
+// last place is followed, and so is each link it leads to, a relative one from
+// the folder of its link; another user's link in a shared folder is not (see
+// mayFollow), and `refusal` then says why.  A link that leads nowhere names
+// the node to create.  False with errno.
+bool resolve(const fs::path& path, Place& p, Folders& folders, std::string& refusal)
+{
+    p.name = path.filename().native();
+    p.shown = path;
+    p.links = 0;
+    p.folder = folders.open(AT_FDCWD, path.parent_path(), path.has_parent_path() ? path.parent_path() : ".");
+    for (;;) {
+        if (p.folder < 0) return false;
+        if (p.name.empty() || p.name == "." || p.name == "..") {
             errno = EISDIR;
             return false;
         }
-        if (::fstatat(s.folder, s.name.c_str(), &s.old, AT_SYMLINK_NOFOLLOW) != 0) {
-            s.hadOld = false;
+        if (::fstatat(p.folder, p.name.c_str(), &p.node, AT_SYMLINK_NOFOLLOW) != 0) {
+            p.exists = false;
             return errno == ENOENT;
         }
-        s.hadOld = true;
-        if (!S_ISLNK(s.old.st_mode)) return true;
-        if (hop == kMostLinks) {
+        p.exists = true;
+        if (!S_ISLNK(p.node.st_mode)) return true;
+        if (p.links == kMostLinks) {
             errno = ELOOP;
             return false;
         }
+        if (!mayFollow(p.folder, p.node)) {
+            refusal = sharedLinkRefusal(p);
+            errno = EACCES;
+            return false;
+        }
         std::string text;
-        if (!readLink(s.folder, s.name, text)) return false;
+        if (!readLink(p.folder, p.name, text)) return false;
         const fs::path target(text);
         const fs::path shownFolder = target.is_absolute() ? target.parent_path()
-                                     : target.has_parent_path() ? beside(s.shown, target.parent_path())
-                                                                : s.shown.parent_path();
-        s.folder = folders.open(target.is_absolute() ? AT_FDCWD : s.folder, target.parent_path(),
+                                     : target.has_parent_path() ? beside(p.shown, target.parent_path())
+                                                                : p.shown.parent_path();
+        p.folder = folders.open(target.is_absolute() ? AT_FDCWD : p.folder, target.parent_path(),
                                 shownFolder.empty() ? fs::path(".") : shownFolder);
-        s.name = target.filename().native();
-        s.shown = shownFolder / s.name;
+        p.name = target.filename().native();
+        p.shown = shownFolder / p.name;
+        ++p.links;
     }
 }
 
@@ -166,7 +205,7 @@ bool resolve(StagedFile& s, Folders& folders)
 // system, say).  A folder is left to the rename, which refuses it.
 bool isReplaceable(const StagedFile& s)
 {
-    return !s.hadOld || S_ISREG(s.old.st_mode) || S_ISDIR(s.old.st_mode);
+    return !s.exists || S_ISREG(s.node.st_mode) || S_ISDIR(s.node.st_mode);
 }
 
 // A plain write opens a file for writing only if its user may write it: the
@@ -174,7 +213,7 @@ bool isReplaceable(const StagedFile& s)
 // refuses it as a plain write would.
 bool mayReplace(const StagedFile& s)
 {
-    if (!s.hadOld || S_ISDIR(s.old.st_mode)) return true;
+    if (!s.exists || S_ISDIR(s.node.st_mode)) return true;
     return ::faccessat(s.folder, s.name.c_str(), W_OK, AT_EACCESS) == 0;
 }
 
@@ -191,13 +230,13 @@ bool takeOverAttributes(const StagedFile& s, int fd, std::string& why)
         why = std::strerror(errno);
         return false;
     }
-    mode_t mode = s.old.st_mode & 07777;
-    if (now.st_uid != s.old.st_uid) {
-        if (::fchown(fd, s.old.st_uid, s.old.st_gid) != 0) {
+    mode_t mode = s.node.st_mode & 07777;
+    if (now.st_uid != s.node.st_uid) {
+        if (::fchown(fd, s.node.st_uid, s.node.st_gid) != 0) {
             why = "it belongs to another user";
             return false;
         }
-    } else if (now.st_gid != s.old.st_gid && ::fchown(fd, static_cast<uid_t>(-1), s.old.st_gid) != 0) {
+    } else if (now.st_gid != s.node.st_gid && ::fchown(fd, static_cast<uid_t>(-1), s.node.st_gid) != 0) {
         mode &= ~mode_t{02070};
     }
     // A file system that keeps no permission bits of its own (FAT, many
@@ -211,7 +250,7 @@ bool takeOverAttributes(const StagedFile& s, int fd, std::string& why)
 // `what` and `why` set.
 bool stage(StagedFile& s, const char*& what, std::string& why)
 {
-    const bool replacing = s.hadOld && !S_ISDIR(s.old.st_mode);
+    const bool replacing = s.exists && !S_ISDIR(s.node.st_mode);
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
         s.temporary = freshName();
@@ -256,7 +295,7 @@ bool nameIsFree(int folder, const std::string& name)
 // aside first.  False with errno.
 bool replace(StagedFile& s)
 {
-    if (s.hadOld && !S_ISDIR(s.old.st_mode)) {
+    if (s.exists && !S_ISDIR(s.node.st_mode)) {
         if (!faults.noExchange &&
             ::renameat2(s.folder, s.temporary.c_str(), s.folder, s.name.c_str(), RENAME_EXCHANGE) == 0) {
             s.backup = s.temporary;
@@ -269,7 +308,7 @@ bool replace(StagedFile& s)
         if (::renameat(s.folder, s.name.c_str(), s.folder, aside.c_str()) == 0)
             s.backup = aside;
         else if (errno == ENOENT)
-            s.hadOld = false;
+            s.exists = false;
         else
             return false;
     }
@@ -294,7 +333,7 @@ std::string undo(std::vector<StagedFile>& staged)
             else
                 kept += " The earlier " + pathForMessage(s->shown) + " could not be put back (" +
                         std::strerror(errno) + ") and is kept as " + pathForMessage(beside(s->shown, s->backup)) + ".";
-        } else if (s->inPlace && !s->hadOld) {
+        } else if (s->inPlace && !s->exists) {
             ::unlinkat(s->folder, s->name.c_str(), 0);
         }
         if (!s->temporary.empty()) ::unlinkat(s->folder, s->temporary.c_str(), 0);
@@ -316,7 +355,9 @@ Status writeFilesAtomically(const std::vector<FileToWrite>& files)
     for (std::size_t i = 0; i < files.size(); ++i) {
         StagedFile& s = staged[i];
         s.file = &files[i];
-        if (!resolve(s, folders)) return fail(s, "created", std::strerror(errno));
+        std::string refusal;
+        if (!resolve(s.file->path, s, folders, refusal))
+            return refusal.empty() ? fail(s, "created", std::strerror(errno)) : fail(s, "written", "it " + refusal);
         if (!isReplaceable(s)) return fail(s, "written", "it is not a regular file");
         if (!mayReplace(s)) return fail(s, "written", std::strerror(errno));
     }
@@ -336,6 +377,66 @@ Status writeFilesAtomically(const std::vector<FileToWrite>& files)
 Status writeFileAtomically(const fs::path& path, std::string_view bytes)
 {
     return writeFilesAtomically({{path, std::string(bytes)}});
+}
+
+namespace {
+
+// What a node that is no folder is, to follow "but" in a sentence.
+std::string nodeKind(const Place& p)
+{
+    const mode_t mode = p.node.st_mode;
+    const char* kind = S_ISREG(mode)    ? "a file"
+                       : S_ISFIFO(mode) ? "a FIFO (named pipe)"
+                       : S_ISSOCK(mode) ? "a socket"
+                       : S_ISCHR(mode)  ? "a character device"
+                       : S_ISBLK(mode)  ? "a block device"
+                                        : "no folder";
+    return p.links == 0 ? kind : std::string("a symbolic link to ") + kind;
+}
+
+} // namespace
+
+Status makeFolder(const fs::path& folder, bool& made, std::string_view refused)
+{
+    made = false;
+    // "tree/" is the folder "tree".
+    fs::path path = folder;
+    while (path.filename().empty() && path.has_relative_path()) path = path.parent_path();
+    const std::string shown = pathForMessage(folder);
+    auto notMade = [&](int error) {
+        return Status::failure("The folder " + shown + " could not be made: " + std::strerror(error) + ".");
+    };
+    auto notAFolder = [&](const std::string& what) {
+        return Status::failure(std::string(refused) + shown + " is not a folder but " + what + ".");
+    };
+    const std::string name = path.filename().native();
+    if (name.empty() || name == "." || name == "..") {
+        // The root folder, or one named by dots: never a link, never made here.
+        struct stat st {};
+        if (::stat(path.c_str(), &st) != 0) return notMade(errno);
+        return S_ISDIR(st.st_mode) ? Status::success() : notMade(ENOTDIR);
+    }
+    Folders folders;
+    Place p;
+    // A second look when another process made the node in the meantime.
+    for (int look = 0; look < 2; ++look) {
+        std::string refusal;
+        if (!resolve(path, p, folders, refusal)) {
+            if (!refusal.empty()) return Status::failure(std::string(refused) + shown + " " + refusal + ".");
+            if (errno == ELOOP) return notAFolder("a loop of symbolic links");
+            if (errno == ENOENT && p.links > 0) return notAFolder("a symbolic link that leads nowhere");
+            return notMade(errno);
+        }
+        if (p.exists) return S_ISDIR(p.node.st_mode) ? Status::success() : notAFolder(nodeKind(p));
+        // A link that leads nowhere is not made a folder: a plain mkdir does not follow it either.
+        if (p.links > 0) return notAFolder("a symbolic link that leads nowhere");
+        if (::mkdirat(p.folder, p.name.c_str(), 0777) == 0) {
+            made = true;
+            return Status::success();
+        }
+        if (errno != EEXIST) return notMade(errno);
+    }
+    return notMade(EEXIST);
 }
 
 void ignoreFileSizeSignal()

@@ -8,11 +8,13 @@
 //
 // A save does what a plain write of the file would do to it, and no more: a
 // symbolic link is followed to the file it names, which is replaced in its own
-// folder while the link stays; the new file keeps the owner, group and
-// permission bits of the one it replaces; a file its user may not write is
-// refused and left alone.  Only a regular file is replaced: a device, a FIFO
-// or a socket is refused too, before anything is written, since neither a
-// write into it nor a rename over it leaves the saved file there.  The old
+// folder while the link stays; another user's link in a shared folder (/tmp,
+// say) is not followed but refused, before anything is written, as the
+// kernel's rule for such links would refuse it.  The new file keeps the owner,
+// group and permission bits of the one it replaces; a file its user may not
+// write is refused and left alone.  Only a regular file is replaced: a device,
+// a FIFO or a socket is refused too, before anything is written, since neither
+// a write into it nor a rename over it leaves the saved file there.  The old
 // file is kept, until every new one is in place, by swapping names with its
 // replacement or, where the file system cannot swap, by moving it aside first.
 
@@ -34,6 +36,14 @@ struct FileToWrite {
 Status writeFilesAtomically(const std::vector<FileToWrite>& files);
 
 Status writeFileAtomically(const std::filesystem::path& path, std::string_view bytes);
+
+// Makes the folder unless there is one already, for the files of a save:
+// `made` learns whether this call made it.  A symbolic link in its last place
+// is followed as a save follows it, never another user's in a shared folder;
+// a node in the way that is no folder (a file, a FIFO, a link that leads
+// nowhere, a loop of links) is refused, with `refused` in front of the words
+// that name it, and left as it was.
+Status makeFolder(const std::filesystem::path& folder, bool& made, std::string_view refused);
 
 // Called first in main(): a write past the file-size limit (RLIMIT_FSIZE) then
 // fails with "File too large", which a save reports and takes back, instead of

@@ -174,18 +174,6 @@ void appendPathLine(std::string& out, std::string_view path)
     out += kLineEnd;
 }
 
-// Makes the folder unless it is one already; `made` learns whether this call made it.
-Status makeDirectory(const fs::path& dir, bool& made)
-{
-    std::error_code ec;
-    made = fs::create_directory(dir, ec);
-    std::error_code isDirError;
-    if (!fs::is_directory(dir, isDirError))
-        return Status::failure("The folder " + pathForMessage(dir) + " could not be made" +
-                               (ec ? ": " + ec.message() + "." : "."));
-    return Status::success();
-}
-
 // A reader's axis may lie off the calculated one, or off the other reader's,
 // by this fraction of a point.
 constexpr double kAxisTolerance = 0.01;
@@ -477,7 +465,7 @@ Status writeProcessedTree(const fs::path& root, const ProcessedTreeInput& in)
     };
     for (const fs::path& dir : {root, one, pdata, pdata1}) {
         bool made = false;
-        s = makeDirectory(dir, made);
+        s = makeFolder(dir, made, "The spectrum is not saved: ");
         if (!s.ok()) {
             removeMadeFolders();
             return s;

@@ -1,7 +1,8 @@
 // Saves of a spectrum tree and of a parameter file where they used to lose,
 // expose or half-write what was there: a rename that fails once others have
 // happened, symbolic links, a file-size limit, a folder that may not be listed,
-// a device, a FIFO or a socket where a file was expected.
+// a device, a FIFO or a socket where a file was expected, another user's link
+// in a shared folder, a node that is no folder where a folder of a tree goes.
 #include "atomic_write.h"
 #include "parameter_file.h"
 #include "processed_data.h"
@@ -25,6 +26,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -217,17 +219,21 @@ TEST(SaveSafety, SavesWorkInAFolderThatMayBeWrittenButNotListed)
 
 namespace {
 
-enum class Node { Fifo, Device, Socket, DevNull };
+enum class Node { Fifo, Device, Socket, DevNull, File, Nowhere, Loop };
 
 // Makes the node at `path`, or names /dev/null there; false when this user
 // cannot (a device needs root).
 bool makeNode(Node node, fs::path& path)
 {
+    std::error_code error;
     switch (node) {
     case Node::Fifo: return makeFifo(path);
     case Node::Device: return makeNullDevice(path);
     case Node::Socket: return makeSocket(path);
     case Node::DevNull: path = "/dev/null"; return true;
+    case Node::File: put(path, "in the way"); return fs::is_regular_file(path);
+    case Node::Nowhere: fs::create_symlink("nowhere", path, error); return !error;
+    case Node::Loop: fs::create_symlink(path.filename(), path, error); return !error;  // a link to itself
     }
     return false;
 }
@@ -292,6 +298,7 @@ TEST(SaveSafety, ADeviceAFifoOrASocketIsNeverReplaced)
                 if (target.throughLink) fs::create_symlink(node, named);
                 if (asChild) giveToChildUser(dir);
                 const auto before = treeWithLinks(dir);
+                backdateFolders(dir);
 
                 auto write = [&] {
                     return save.tree ? writeProcessedTree(tree, rampTree(2000, 1.0f, 70000))
@@ -315,8 +322,168 @@ TEST(SaveSafety, ADeviceAFifoOrASocketIsNeverReplaced)
                 EXPECT_EQ(w.code, 1);
                 EXPECT_EQ(w.message, "The file " + named.string() + " could not be written: it is not a regular file.");
                 EXPECT_EQ(treeWithLinks(dir), before);
+                // Refused before anything was staged: no temporary file came and went.
+                EXPECT_EQ(foldersChangedSinceBackdated(dir), std::vector<std::string>{});
             }
         }
     }
     EXPECT_TRUE(devNullIsIntact());
+}
+
+TEST(SaveSafety, AnotherUsersLinkInASharedFolderIsNeverFollowed)
+{
+    // In a folder that is sticky and writable by all (/tmp, say) anyone may
+    // put a link, which would lead the save to a file of its owner's choosing.
+    // A link there is followed only when it is the saver's or the folder
+    // owner's, as the kernel's rule for such links has it (fs.protected_symlinks),
+    // whatever the system's setting, which the test does not rely on: it may
+    // well be off.  The folder belongs to a third user.
+    if (::geteuid() != 0) GTEST_SKIP() << "links of other users need the tests to run as root";
+    enum class Owner { Other, Saver, FolderOwner };
+    struct Link {
+        const char* what;
+        Owner owner;
+        bool leads;      // its target exists
+        bool sticky;     // the folder of the link is sticky (and writable by all in any case)
+        bool chained;    // the save names a link of the saver's own that leads to this one
+        bool followed;
+    };
+    const Link links[] = {
+        {"another user's link", Owner::Other, true, true, false, false},
+        {"another user's link that leads nowhere", Owner::Other, false, true, false, false},
+        {"the saver's own link", Owner::Saver, true, true, false, true},
+        {"the folder owner's link", Owner::FolderOwner, true, true, false, true},
+        {"another user's link in a folder that is not sticky", Owner::Other, true, false, false, true},
+        {"the saver's link to another user's link", Owner::Other, true, true, true, false},
+    };
+    enum class Save { ParameterFile, TreeFile, TreeRoot };
+    const struct {
+        const char* what;
+        Save save;
+    } saves[] = {
+        {"parameter file", Save::ParameterFile},
+        {"tree whose 1/acqu is the link", Save::TreeFile},
+        {"tree whose root is the link", Save::TreeRoot},
+    };
+    const std::string notFollowed =
+        "another user's symbolic link in a shared folder (sticky and writable by all), which a save does not follow.";
+    const ProcessedTreeInput later = rampTree(2000, 1.0f, 70000);
+    for (const bool asChild : {false, true}) {
+        for (const auto& save : saves) {
+            for (const Link& link : links) {
+                if (link.chained && save.save == Save::TreeFile) continue;
+                SCOPED_TRACE(std::string(asChild ? "as an ordinary user, " : "as root, ") + save.what + ", " +
+                             link.what);
+                const ScratchDir scratch("tamris-save-shared-link");
+                const fs::path& dir = scratch.path();
+                const fs::path home = dir / "home";
+                fs::create_directory(home);
+                const bool toFolder = save.save == Save::TreeRoot;
+                const fs::path target = home / (toFolder ? "folder" : "target");
+                if (link.leads && toFolder) fs::create_directory(target);
+                if (link.leads && !toFolder) put(target, "old");
+                const fs::path tree = home / "tree";
+                fs::path shared = dir / "shared";
+                if (save.save == Save::TreeFile) {
+                    ASSERT_TRUE(writeProcessedTree(tree, rampTree(500, 1.0f, 100000)).ok());
+                    shared = tree / "1";
+                    fs::remove(shared / "acqu");
+                } else {
+                    fs::create_directory(shared);
+                }
+                const fs::path sharedLink = shared / (save.save == Save::TreeFile ? "acqu" : "x");
+                fs::create_symlink(target, sharedLink);
+                const fs::path named = link.chained ? home / "chain" : sharedLink;
+                if (link.chained) fs::create_symlink(sharedLink, named);
+                if (asChild) giveToChildUser(dir);
+                const uid_t saver = asChild ? childUserId() : 0;
+                const uid_t folderOwner = otherUserId() + 1;
+                const uid_t linkOwner = link.owner == Owner::Saver         ? saver
+                                        : link.owner == Owner::FolderOwner ? folderOwner
+                                                                           : otherUserId();
+                ASSERT_EQ(::chown(shared.c_str(), folderOwner, folderOwner), 0);
+                ASSERT_EQ(::chmod(shared.c_str(), link.sticky ? 01777 : 0777), 0);
+                ASSERT_EQ(::lchown(sharedLink.c_str(), linkOwner, linkOwner), 0);
+                const auto before = treeWithLinks(dir);
+                backdateFolders(dir);
+
+                auto write = [&] {
+                    switch (save.save) {
+                    case Save::ParameterFile: return writeParameterFile(named, parameters(200));
+                    case Save::TreeFile: return writeProcessedTree(tree, later);
+                    case Save::TreeRoot: break;
+                    }
+                    return writeProcessedTree(named, later);
+                };
+                ChildWrite w;
+                if (asChild) {
+                    w = writeInChild({}, write);
+                } else {
+                    const Status s = write();
+                    w = {s.ok() ? 0 : 1, s.error};
+                }
+                if (!link.followed) {
+                    const std::string why =
+                        (link.chained ? "leads to " + sharedLink.string() + ", " : std::string("is ")) + notFollowed;
+                    EXPECT_EQ(w.code, 1);
+                    EXPECT_EQ(w.message, toFolder ? "The spectrum is not saved: " + named.string() + " " + why
+                                                  : "The file " + named.string() + " could not be written: it " + why);
+                    EXPECT_EQ(treeWithLinks(dir), before);
+                    EXPECT_EQ(foldersChangedSinceBackdated(dir), std::vector<std::string>{});
+                    continue;
+                }
+                ASSERT_EQ(w.code, 0) << w.message;
+                EXPECT_EQ(treeWithLinks(dir).at(sharedLink.lexically_relative(dir).string()), "-> " + target.string());
+                switch (save.save) {
+                case Save::ParameterFile: EXPECT_EQ(contents(target), formatParameterLine(parameters(200))); break;
+                case Save::TreeFile: EXPECT_EQ(contents(target), contents(tree / "1" / "acqus")); break;
+                case Save::TreeRoot:
+                    EXPECT_EQ(contents(target / "1" / "pdata" / "1" / "1r"), encodeOneR(later.points));
+                    break;
+                }
+            }
+        }
+    }
+}
+
+TEST(SaveSafety, ANodeInThePlaceOfAFolderOfATreeIsNamedAndLeftAsItWas)
+{
+    struct Kind {
+        const char* what;
+        Node node;
+        bool throughLink;  // a link to the node stands in the folder's place
+        const char* says;  // what the message calls it
+    };
+    const Kind kinds[] = {
+        {"a FIFO", Node::Fifo, false, "a FIFO (named pipe)"},
+        {"a socket", Node::Socket, false, "a socket"},
+        {"a device", Node::Device, false, "a character device"},
+        {"a file", Node::File, false, "a file"},
+        {"a link to a FIFO", Node::Fifo, true, "a symbolic link to a FIFO (named pipe)"},
+        {"a link that leads nowhere", Node::Nowhere, false, "a symbolic link that leads nowhere"},
+        {"a loop of links", Node::Loop, false, "a loop of symbolic links"},
+    };
+    for (const char* place : {"", "1", "1/pdata", "1/pdata/1"}) {
+        for (const Kind& kind : kinds) {
+            SCOPED_TRACE(std::string(kind.what) + " at the folder " + (*place ? place : "of the root"));
+            const ScratchDir scratch("tamris-save-not-a-folder");
+            const fs::path& dir = scratch.path();
+            const fs::path root = dir / "tree";
+            const fs::path at = *place ? root / place : root;
+            fs::create_directories(at.parent_path());
+            fs::path node = kind.throughLink ? dir / "node" : at;
+            if (!makeNode(kind.node, node)) {
+                ASSERT_TRUE(kind.node == Node::Device && ::geteuid() != 0) << std::strerror(errno);
+                continue;
+            }
+            if (kind.throughLink) fs::create_symlink(node, at);
+            const auto before = treeWithLinks(dir);
+            backdateFolders(dir);
+
+            const Status s = writeProcessedTree(root, rampTree(500, 1.0f, 100000));
+            EXPECT_EQ(s.error, "The spectrum is not saved: " + at.string() + " is not a folder but " + kind.says + ".");
+            EXPECT_EQ(treeWithLinks(dir), before);
+            EXPECT_EQ(foldersChangedSinceBackdated(dir), std::vector<std::string>{});
+        }
+    }
 }

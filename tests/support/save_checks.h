@@ -1,24 +1,28 @@
 #pragma once
 // For the save-safety tests: a write run in a child process (as an ordinary
 // user, under limits) whose message comes back to the test, the writer's
-// fault seam for the length of a scope, a file's owner, group and mode, and a
-// tree listed with its symbolic links as links and its special files unopened.
+// fault seam for the length of a scope, a file's owner, group and mode, a
+// tree listed with its symbolic links as links and its special files unopened,
+// and folders dated back so that a save that made anything in them shows.
 
 #include "atomic_write.h"
 #include "child_process.h"
 #include "scratch_files.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct ChildWrite {
     int code = -1;        // 0: written, 1: refused with `message`; else how the child ended
@@ -112,4 +116,38 @@ inline std::map<std::string, std::string> treeWithLinks(const std::filesystem::p
             tree[name] = specialNode(entry.path());
     }
     return tree;
+}
+
+// A time long past (2001-09-09), to which backdateFolders() sets the
+// modification time of folders.
+constexpr time_t kBackdated = 1000000000;
+
+// Sets the modification time of `root` and of every folder below it (links
+// not followed) to kBackdated.  A folder's time changes with every entry made,
+// renamed or removed in it, so a save that staged a file there shows, even
+// after it took the file back.
+inline void backdateFolders(const std::filesystem::path& root)
+{
+    const timespec times[2] = {{0, UTIME_OMIT}, {kBackdated, 0}};
+    ::utimensat(AT_FDCWD, root.c_str(), times, AT_SYMLINK_NOFOLLOW);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
+        if (!entry.is_symlink() && entry.is_directory())
+            ::utimensat(AT_FDCWD, entry.path().c_str(), times, AT_SYMLINK_NOFOLLOW);
+}
+
+// The folders, of `root` and below it, whose modification time is no longer
+// kBackdated: "." for `root` itself.
+inline std::vector<std::string> foldersChangedSinceBackdated(const std::filesystem::path& root)
+{
+    std::vector<std::string> changed;
+    auto look = [&](const std::filesystem::path& folder, const std::string& name) {
+        struct stat st {};
+        if (::lstat(folder.c_str(), &st) != 0 || st.st_mtim.tv_sec != kBackdated || st.st_mtim.tv_nsec != 0)
+            changed.push_back(name);
+    };
+    look(root, ".");
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
+        if (!entry.is_symlink() && entry.is_directory())
+            look(entry.path(), entry.path().lexically_relative(root).string());
+    return changed;
 }
