@@ -2,6 +2,7 @@
 // window: the bytes written, the fields read back, refusals and Cancel.
 #include "mainwindow.h"
 #include "file_dialogs.h"
+#include "message_path.h"
 #include "messages.h"
 #include "special_files.h"
 
@@ -457,6 +458,28 @@ void TestMainWindow::namesOfAnyLengthAndScript()
     read(name);
     QCOMPARE(field("Diso")->text(), QStringLiteral("-12.5"));
     QVERIFY(messages.isEmpty());
+
+    // Refused, such a name is shown shortened in the middle, with every
+    // character whole, and the file's name and the reason in sight.
+    writeAll(folder + "/garbled.par", "1 2 x");
+    const struct {
+        const char* name;
+        const char* before;
+        const char* after;
+    } refusals[] = {
+        {"absent.par", "The parameter file ", " could not be found."},
+        {"garbled.par", "The file ", " is not a TAMRIS parameter file: number 3 (LB) reads \"x\", which is not a number."},
+    };
+    for (const auto& r : refusals) {
+        messages.clear();
+        const QString refused = folder + '/' + r.name;
+        read(refused);
+        const QString shown = QString::fromStdString(pathForMessage(QFile::encodeName(refused).toStdString()));
+        QVERIFY(shown.endsWith(QStringLiteral("/") + r.name));
+        QVERIFY(!shown.contains(QChar::ReplacementCharacter));
+        QCOMPARE(messages, QStringList{r.before + shown + r.after});
+        QCOMPARE(field("Diso")->text(), QStringLiteral("-12.5"));
+    }
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -32,15 +32,21 @@ TEST(MessagePath, LongPathsAreShortenedInTheMiddleWithoutBreakingACharacter)
         std::string path;
     };
     // "ü" is two bytes: placed so that a cut at a fixed byte would split it,
-    // at the end of the shown beginning and at the start of the shown end.
+    // at the end of the shown beginning and at the start of the shown end (the
+    // last 200 bytes begin with its second byte).
     const std::string straddling = "/" + std::string(98, 'a') + "\u00fc" + std::string(400, 'b') + "\u00fc" +
-                                   std::string(199, 'c') + "/1r";
+                                   std::string(196, 'c') + "/1r";
+    // Every byte but the slashes belongs to a character of three bytes.
+    std::string cjk = "/";
+    for (int i = 0; i < 150; ++i) cjk += "\u5149\u8c31";
+    cjk += "/\u53c2\u6570";
     const Case cases[] = {
         {"short", "/home/someone/parameters.par"},
         {"as long as is shown whole", "/" + std::string(kLongestWholePath - 1, 'x')},
         {"one byte longer", "/" + std::string(kLongestWholePath, 'x')},
         {"thousands of bytes", "/home/" + std::string(4000, 'x') + "/procs"},
         {"characters at both cuts", straddling},
+        {"Chinese characters only", cjk},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -8,6 +8,7 @@
 
 #include <clocale>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -243,6 +244,34 @@ TEST(ParameterFile, APathBeyondTheLimitIsRefusedBeforeAnythingIsWritten)
               "The parameters are not saved: the path " + pathForMessage(tooLong) +
                   " would be 4096 bytes long, more than the 4095 bytes a path may have.");
     EXPECT_EQ(treeContents(dir.path()).size(), entries);
+}
+
+// A reader's refusal of a path of many lines shows it shortened, with the
+// file's name and the reason after it in sight.
+TEST(ParameterFile, RefusalsOfALongPathKeepTheirReasonInSight)
+{
+    const ScratchDir dir("tamris-parameter-long-path");
+    const fs::path folder = dir.path() / std::string(200, 'a') / std::string(200, 'b');
+    fs::create_directories(folder);
+    put(folder / "garbled.par", "1 2 x");
+    const struct {
+        const char* name;
+        const char* before;  // the path in the message
+        const char* after;
+    } cases[] = {
+        {"absent.par", "The parameter file ", " could not be found."},
+        {"garbled.par", "The file ",
+         " is not a TAMRIS parameter file: number 3 (LB) reads \"x\", which is not a number."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path path = folder / c.name;
+        ASSERT_GT(path.native().size(), kLongestWholePath);
+        const std::string shown = pathForMessage(path);
+        EXPECT_LE(shown.size(), kLongestWholePath);
+        EXPECT_EQ(shown.substr(shown.size() - std::strlen(c.name) - 1), "/" + std::string(c.name));
+        EXPECT_EQ(readParameterFile(path).error, c.before + shown + c.after);
+    }
 }
 
 // Nothing but a regular file is opened, so nothing blocks or floods the
