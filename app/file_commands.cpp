@@ -51,9 +51,11 @@ void MainWindow::on_actionOpen_triggered()
 
         drawExperimentalCurve(ExperimentalMode::Shown, points);
         refreshPlot(points.first().x(), points.last().x(), 0.2);
-        setFieldText(ui->Center, formatF(expmid / 1e6));
-        setFieldText(ui->Width, formatF(expwidth));
-        setFieldText(ui->Larmor, formatF(s.records.SF));
+        // As far as the fields hold them: the shortest text of the float each
+        // one holds, so that no digit the field could keep is lost.
+        setFieldText(ui->Center, formatFloat(expmid / 1e6));
+        setFieldText(ui->Width, formatFloat(expwidth));
+        setFieldText(ui->Larmor, formatFloat(s.records.SF));
     });
 }
 

@@ -6,8 +6,3 @@ QString formatFloat(double value)
 {
     return QString::fromStdString(floatText(value));
 }
-
-QString formatF(double value)
-{
-    return QString::fromStdString(numberTextF(value));
-}

@@ -8,5 +8,3 @@
 // The single-precision value nearest `value` as the shortest "%g"-style text
 // that reads back to that very float (floatText of the core).
 QString formatFloat(double value);
-// As the C library's "%f" prints it.
-QString formatF(double value);

@@ -24,6 +24,8 @@
 #include <QSettings>
 #include <QUrl>
 
+#include <cmath>
+
 namespace {
 
 // The overtone entries of "Set as Overtone Frequency": the centre becomes m
@@ -127,24 +129,26 @@ void MainWindow::on_actionSet_to_Experimental_Frequency_triggered()
     change = 10000;
 }
 
-// Centre frequency and spectral window.
+// Centre frequency and spectral window.  The centre commands take the Larmor
+// frequency as the calculation does: its magnitude, so that the window lies
+// where the lines fall.
 
 void MainWindow::on_actionSet_as_Larmor_Frequency_2_triggered()
 {
-    setFieldText(ui->Center, formatFloat(ui->Larmor->text().toFloat()));
+    setFieldText(ui->Center, formatFloat(std::fabs(fieldFloat(ui->Larmor))));
 }
 
 void MainWindow::setOvertoneCentre(const QAction* action)
 {
     for (const OvertoneRow& row : OvertoneTable) {
         if (action->objectName() != QLatin1String(row.action)) continue;
-        const double larmor = ui->Larmor->text().toFloat();
+        const double larmor = std::fabs(fieldFloat(ui->Larmor));
         // The field holds a float: the product is written so that it reads
         // back as the float nearest it.
         setFieldText(ui->Center, formatFloat(row.multiplier * larmor));
         // The centre stays set: the warning only tells that no such
         // transition exists for this spin.
-        if (row.checksSpin && row.spinThreshold > ui->Spin->text().toFloat())
+        if (row.checksSpin && row.spinThreshold > fieldFloat(ui->Spin))
             showErrorMessage(QLatin1String(kOvertoneMessage));
         return;
     }
@@ -159,15 +163,18 @@ void MainWindow::on_actionSixth_OT_triggered() { setOvertoneCentre(ui->actionSix
 void MainWindow::on_actionSeventh_OT_triggered() { setOvertoneCentre(ui->actionSeventh_OT); }
 void MainWindow::on_actionEighth_OT_triggered() { setOvertoneCentre(ui->actionEighth_OT); }
 
+// The imported window goes in as far as the fields hold it: the text of the
+// float each field holds, as Open Spectrum writes it.
+
 void MainWindow::on_actionSet_to_Experimental_Center_Frequency_triggered()
 {
-    setFieldText(ui->Center, formatF(expmid / 1e6));
+    setFieldText(ui->Center, formatFloat(expmid / 1e6));
 }
 
 void MainWindow::on_actionUse_Experimental_Spectral_Width_triggered()
 {
-    const QString centre = formatF(expmid / 1e6);
-    const QString width = formatF(expwidth);
+    const QString centre = formatFloat(expmid / 1e6);
+    const QString width = formatFloat(expwidth);
     setFieldText(ui->Center, centre);
     setFieldText(ui->Width, width);
 }
@@ -244,7 +251,7 @@ void MainWindow::copyMainSiteTo(int site)
     };
 
     float lowerRel[7] = {};
-    for (int k = 2; k < site; ++k) lowerRel[k] = field(FormField::REL, k)->text().toFloat();
+    for (int k = 2; k < site; ++k) lowerRel[k] = fieldFloat(field(FormField::REL, k));
     for (int k = 2; k < site; ++k)
         if (!(lowerRel[k] > 0.0f)) {
             showErrorMessage(QLatin1String(kCopyRefusals[site]));
@@ -253,7 +260,7 @@ void MainWindow::copyMainSiteTo(int site)
 
     float main[kFormFields.size()] = {};
     for (const FormFieldInfo& f : kFormFields)
-        if (f.scope == FieldScope::EverySite) main[static_cast<int>(f.field)] = field(f.field, 1)->text().toFloat();
+        if (f.scope == FieldScope::EverySite) main[static_cast<int>(f.field)] = fieldFloat(field(f.field, 1));
 
     // The spin first, then the rest in form order.  The main site has no REL
     // field and counts as 100 percent.

@@ -30,15 +30,15 @@ void MainWindow::on_actionSave_Parameters_triggered()
     myFilename = name;
 
     runCommand([&] {
-        // As the calculation reads the fields: text that is no number (NaN
-        // and the infinities included) counts 0, so the file holds numbers
-        // only.
+        // As the calculation reads the fields, so that the file holds the
+        // values the next calculation would use: text that is no number (NaN
+        // and the infinities included) counts 0, and POWDER "40.0" is 40.
         ParameterValues values{};
         for (int i = 0; i < kParameterCount; ++i) {
             const QLineEdit* edit = parameterField(this, i);
-            const std::string text = edit ? edit->text().toStdString() : std::string();
-            values[i] = kParameterFileFields[i].integer() ? parseIntegerText(text).value
-                                                          : parseFloatText(text).value_or(0.0f);
+            if (!edit) continue;
+            values[i] = kParameterFileFields[i].integer() ? parseIntegerText(edit->text().toStdString()).value
+                                                          : fieldFloat(edit);
         }
         const Status written = writeParameterFile(localPath(name), values);
         if (!written.ok()) showErrorMessage(localText(written.error));

@@ -7,7 +7,6 @@
 #include "regular_file.h"
 
 #include <algorithm>
-#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <climits>
@@ -105,7 +104,8 @@ Result<ParameterValues> parseParameters(std::istream& in)
         const std::string where = "number " + std::to_string(i + 1) + " (" + field.name() + ") reads " + quotedWord(word);
         if (tooLong) return Result<ParameterValues>::failure(where + ", which is too long for a number");
         if (field.integer()) {
-            const std::optional<int> n = parseWholeNumber(word);
+            // As the calculation reads the field: 40, 40.0 and 4e1 alike.
+            const std::optional<int> n = parseIntegralNumber(word);
             if (!n) return Result<ParameterValues>::failure(where + ", which is not a whole number");
             values[i] = *n;
         } else {
@@ -113,10 +113,11 @@ Result<ParameterValues> parseParameters(std::istream& in)
             // "nan", "inf" and "infinity" read as numbers elsewhere, but no
             // field can use them.
             if (!x || !std::isfinite(*x)) return Result<ParameterValues>::failure(where + ", which is not a number");
-            // The form holds single-precision values.
-            if (std::abs(*x) > FLT_MAX)
-                return Result<ParameterValues>::failure(where + ", which is too large");
-            values[i] = static_cast<float>(*x);
+            // The form holds single-precision values: a number that rounds
+            // to no finite float is refused, the largest float itself is not.
+            const std::optional<float> f = parseFloatText(word);
+            if (!f) return Result<ParameterValues>::failure(where + ", which is too large");
+            values[i] = *f;
         }
     }
     return Result<ParameterValues>::success(values);

@@ -6,7 +6,7 @@
 // is a single-precision value, printed as the shortest "%g"-style text that
 // reads back to the same float (plain "%g" wherever that does); the
 // subdivision like "%d".  Reading takes the 70 numbers separated by any white
-// space.
+// space, the subdivision in any notation of a whole number ("40.0", "4e1").
 
 #include "file_status.h"
 #include "form_fields.h"
@@ -41,8 +41,9 @@ using ParameterValues = std::array<double, kParameterCount>;
 std::string formatParameterLine(const ParameterValues& values);
 
 // The first 70 white-space separated numbers of the text; what follows them is
-// not looked at.  Refused when fewer are there or a word is no number (or,
-// for the integer field, no integer), with the reason in words.
+// not looked at.  Refused when fewer are there or a word is no number, one
+// that rounds to no finite float (or, for the integer field, no whole number
+// within the int range), with the reason in words.
 Result<ParameterValues> parseParameterText(std::string_view text);
 
 // Whole or not at all; the error names the file.  A path too long to be

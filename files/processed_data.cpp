@@ -78,12 +78,13 @@ std::string pointsRefusal(const ProcsRecords& r, const std::string& where, int f
            exactText(r.SF) + ": its points do not lie at distinct shifts within single precision.";
 }
 
-// A value as the import writes it into a field ("%f") and a calculation then
-// reads it back (a float, times the field's factor); nullopt: no number.
+// A value as the import writes it into a field (the text of its float) and
+// a calculation then reads it back (times the field's factor); nullopt: no
+// number.
 std::optional<float> asFieldReadsIt(double value, FormField field)
 {
     const float scale = formField(field).scale;
-    const std::optional<float> read = parseFloatText(numberTextF(value), scale);
+    const std::optional<float> read = parseFloatText(floatText(value), scale);
     if (!read) return std::nullopt;
     return *read * scale;
 }
@@ -98,14 +99,14 @@ std::string windowRefusal(const ProcsRecords& r, const std::string& where)
     const std::optional<float> width = asFieldReadsIt(r.SW_p, FormField::Width);
     const std::string cannot = ", which no calculation can use.";
     if (!larmor || *larmor == 0.0f)
-        return where + " gives SF = " + exactText(r.SF) + ": the Larmor field would read " + numberTextF(r.SF) +
+        return where + " gives SF = " + exactText(r.SF) + ": the Larmor field would read " + floatText(r.SF) +
                " MHz" + cannot;
     if (!centre)
         return where + " gives OFFSET = " + exactText(r.OFFSET) + ": the Center field would read " +
-               numberTextF(centreMHz) + " MHz" + cannot;
+               floatText(centreMHz) + " MHz" + cannot;
     if (!width || !isUsableWidth(*width, *centre))
-        return where + " gives SW_p = " + exactText(r.SW_p) + ": the Width field would read " +
-               numberTextF(r.SW_p) + " Hz at a Center of " + numberTextF(centreMHz) + " MHz" + cannot;
+        return where + " gives SW_p = " + exactText(r.SW_p) + ": the Width field would read " + floatText(r.SW_p) +
+               " Hz at a Center of " + floatText(centreMHz) + " MHz" + cannot;
     return {};
 }
 

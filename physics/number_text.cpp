@@ -1,8 +1,8 @@
 #include "number_text.h"
 
 #include <algorithm>
-#include <cfloat>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -37,12 +37,12 @@ bool readsBackTo(const std::string& text, float target)
 
 std::string floatText(double value)
 {
-    if (!std::isfinite(value) || std::fabs(value) > FLT_MAX) return print(value, std::chars_format::general, 6);
+    if (!(std::fabs(value) < kFloatOverflow)) return print(value, std::chars_format::general, 6);
     const float target = static_cast<float>(value);
     // The digits of the value as given first, so that text which "%g" already
     // wrote faithfully stays byte for byte; then those of the float itself.
     // Nine significant digits always single out a float.
-    for (int precision = 6; precision < 9; ++precision)
+    for (int precision = 6; precision <= 9; ++precision)
         for (const double candidate : {value, static_cast<double>(target)}) {
             std::string text = print(candidate, std::chars_format::general, precision);
             if (readsBackTo(text, target)) return text;
@@ -96,23 +96,40 @@ std::optional<double> parseNumber(std::string_view text)
 std::optional<float> parseFloatText(std::string_view text, float scale)
 {
     const std::optional<double> d = parseNumber(text);
-    if (!d || !std::isfinite(*d) || std::fabs(*d) > FLT_MAX) return std::nullopt;
-    const float value = static_cast<float>(*d);
-    // The product of two floats is exact in double: it overflows the float
-    // product exactly when it lies beyond the float range.
-    if (std::fabs(static_cast<double>(value) * scale) > FLT_MAX) return std::nullopt;
+    if (!d || !std::isfinite(*d)) return std::nullopt;
+    float value = 0.0f;
+    if (std::fabs(*d) < kFloatOverflow) {
+        // Through the double, as QString::toFloat reads: below the threshold
+        // that rounding never leaves the float range.
+        value = static_cast<float>(*d);
+    } else {
+        // A text within half a double step below the threshold reads as the
+        // threshold itself, which rounds on to infinity: only the text
+        // rounded once, straight to a float, tells whether it overflows.
+        const std::string_view digits = withoutPlus(trimmed(text));
+        const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+        if (ec != std::errc() || end != digits.data() + digits.size() || !std::isfinite(value)) return std::nullopt;
+    }
+    // The run multiplies in single precision: the product it gets.
+    const float product = value * scale;
+    if (!std::isfinite(product)) return std::nullopt;
     return value;
+}
+
+std::optional<int> parseIntegralNumber(std::string_view text)
+{
+    const std::optional<double> d = parseNumber(text);
+    if (!d || !std::isfinite(*d) || std::trunc(*d) != *d) return std::nullopt;
+    if (*d < INT_MIN || *d > INT_MAX) return std::nullopt;
+    return static_cast<int>(*d);
 }
 
 IntegerText parseIntegerText(std::string_view text)
 {
     const std::optional<double> d = parseNumber(text);
     if (!d || !std::isfinite(*d)) return {};
-    if (const std::optional<int> whole = parseWholeNumber(text)) return {*whole, true};
-    // Sign and digits only: an integer beyond the int range, which is not a
-    // number here; anything else is a number but no integer, and reads 0.
-    const std::string_view digits = withoutPlus(trimmed(text));
-    const std::size_t first = !digits.empty() && digits.front() == '-' ? 1 : 0;
-    const bool integer = digits.find_first_not_of("0123456789", first) == std::string_view::npos;
-    return integer ? IntegerText{} : IntegerText{0, true};
+    if (const std::optional<int> n = parseIntegralNumber(text)) return {*n, true};
+    // An integral value beyond the int range is not a number here; a number
+    // with a fraction is one, but no integer, and reads 0.
+    return std::trunc(*d) == *d ? IntegerText{} : IntegerText{0, true};
 }

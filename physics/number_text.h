@@ -7,12 +7,18 @@
 #include <string>
 #include <string_view>
 
+// The overflow threshold of single precision, 2^128 - 2^103: FLT_MAX plus half
+// its last step.  A real below it in magnitude rounds to a finite float (at
+// most FLT_MAX), one from it on to infinity.
+inline constexpr double kFloatOverflow = 0x1.ffffffp127;
+
 // The single-precision value nearest `value` as the shortest "%g" text that
 // reads back to exactly that float: "%g" itself (six significant digits)
 // where that reads back, else seven, eight or nine digits.  Reading back means
 // both ways a float is read here: the text as a double narrowed to float (the
-// program's own readers, QString::toFloat) and the text straight into a float
-// (C's scanf("%g")).  A value that is no finite float is printed as "%g" does.
+// program's own readers, as QString::toFloat) and the text straight into a float
+// (C's scanf("%g")).  A value that rounds to no finite float is printed as
+// "%g" does.
 std::string floatText(double value);
 // As the C library's "%f" prints it: six decimals (or as many as asked), no
 // exponent.
@@ -37,15 +43,22 @@ std::optional<int> parseWholeNumber(std::string_view text);
 // Independent of the process locale: "1,5" never reads as 1.5.
 std::optional<double> parseNumber(std::string_view text);
 
-// A form field or a dialog text as the single-precision value it is held in.
+// A form field or a dialog text as the single-precision value it is held in:
+// the number rounded to the nearest float, so "3.4028235e+38" is FLT_MAX.
 // nullopt is text that is not a number: unparsable or empty text, NaN,
-// infinity, and a value that overflows the float, or overflows it once
-// multiplied by scale (the factor it is used with, 1e6 from MHz to Hz).
+// infinity, and a value that rounds to no finite float (it reaches
+// kFloatOverflow), or to none once multiplied by scale in single precision
+// (the factor it is used with, 1e6 from MHz to Hz).
 std::optional<float> parseFloatText(std::string_view text, float scale = 1.0f);
 
-// A field read as a base-10 integer (blanks and a sign allowed).  A number
-// that is no such integer ("20.5", "2e1") reads as 0 and is still a number;
-// text that is not a number, or an integer beyond the int range, is not.
+// The whole text as a number of integral value in any notation ("40",
+// "40.0", "4e1", "-3"), within the int range; nullopt otherwise.
+std::optional<int> parseIntegralNumber(std::string_view text);
+
+// A field read as an integer: a number of integral value in any notation
+// (see parseIntegralNumber).  A number with a fraction ("20.5") reads as 0 and
+// is still a number; text that is not a number, or an integral value beyond
+// the int range, is not.
 struct IntegerText {
     int value = 0;
     bool isNumber = false;

@@ -42,7 +42,8 @@ QString typedNotANumber(const QString& what, const QString& text)
 }
 
 // An entry "Field=text" sets a field; "@actionName=text" answers the value
-// dialog that the action opens with text and OK.
+// dialog that the action opens with text and OK; "actionName" alone runs a
+// command that opens none.
 using Entries = QStringList;
 
 }  // namespace
@@ -100,7 +101,9 @@ std::vector<double> TestMainWindow::calculate(const Entries& entries)
     for (const QString& entry : entries) {
         const int eq = entry.indexOf('=');
         const QString name = entry.left(eq), text = entry.mid(eq + 1);
-        if (name.startsWith('@')) {
+        if (eq < 0) {
+            window->findChild<QAction*>(name)->trigger();
+        } else if (name.startsWith('@')) {
             answerDialog(name.mid(1), text);
         } else {
             auto* field = window->findChild<QLineEdit*>(name);
@@ -154,6 +157,21 @@ void TestMainWindow::neverASilentBlank_data()
         QTest::newRow(qPrintable(QStringLiteral("width %1").arg(width)))
             << Entries{QStringLiteral("Width=%1").arg(width)} << QStringList{kZeroWidth} << Entries{"Width=20000"}
             << Entries{"Width=20000"} << false << QStringList{};
+    // Numbers the program's own commands write: the largest float, a whole
+    // number with a decimal point or an exponent.
+    QTest::newRow("alpha the largest float") << Entries{"Span=200", "Beta=30", "Alpha=3.40282347e38"} << QStringList{}
+                                             << Entries{"Alpha=3.40282347e38"}
+                                             << Entries{"Span=200", "Beta=30", "Alpha=3.4028235e+38"} << false
+                                             << QStringList{};
+    for (const char* quality : {"10.0", "1e1"})
+        QTest::newRow(qPrintable(QStringLiteral("quality %1").arg(quality)))
+            << Entries{QStringLiteral("POWDER=%1").arg(quality)} << QStringList{}
+            << Entries{QStringLiteral("POWDER=%1").arg(quality)} << Entries{} << false << QStringList{};
+    // The first overtone of a negative Larmor frequency lies at twice its
+    // magnitude, where the calculation puts the lines.
+    QTest::newRow("first OT of a negative Larmor frequency")
+        << Entries{"CQ=1", "Larmor=-100", "actionFirst_OT"} << QStringList{} << Entries{"Center=200"}
+        << Entries{"CQ=1", "Center=200"} << false << QStringList{};
     QTest::newRow("relative intensity 1e38") << Entries{"REL_2=1e38"} << QStringList{kRelTooLarge}
                                              << Entries{"REL_2=100"} << Entries{"REL_2=100"} << false << QStringList{};
     QTest::newRow("active site 2")

@@ -27,6 +27,7 @@
 #include <QUrl>
 
 #include <clocale>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -135,6 +136,8 @@ private slots:
     void refusedCopyChangesNothing();
     void writtenNumbersReadBackAsTheSameFloat_data();
     void writtenNumbersReadBackAsTheSameFloat();
+    void copyKeepsTheFloatRange_data();
+    void copyKeepsTheFloatRange();
 
     void boltzmannCommandsSwapVisibility();
     void removeExperimentalSpectrum();
@@ -429,6 +432,15 @@ void TestMainWindow::centreCommands_data()
     QTest::newRow("third OT at spin 2") << "actionThird_OT" << "100" << "2" << "400" << false;
     QTest::newRow("fifth OT, unparsable larmor") << "actionFifth_OT" << "abc" << "3" << "0" << false;
     QTest::newRow("fourth OT, unparsable spin") << "actionFourth_OT" << "100" << "x" << "500" << true;
+    // The calculation takes a negative Larmor frequency's magnitude: so do
+    // the centre commands, and the window lies where the lines fall.
+    QTest::newRow("larmor centre, negative") << "actionSet_as_Larmor_Frequency_2" << "-100" << "1.5" << "100" << false;
+    QTest::newRow("larmor centre, minus zero") << "actionSet_as_Larmor_Frequency_2" << "-0" << "1.5" << "0" << false;
+    QTest::newRow("first OT, negative larmor") << "actionFirst_OT" << "-100" << "1" << "200" << false;
+    QTest::newRow("eighth OT, negative larmor") << "actionEighth_OT" << "-123.25" << "4.5" << "1109.25" << false;
+    // A Larmor frequency the calculation reads as no number (1e39 Hz) reads 0 here too.
+    QTest::newRow("first OT, larmor beyond the float range in Hz") << "actionFirst_OT" << "1e33" << "1" << "0"
+                                                                   << false;
 }
 
 void TestMainWindow::centreCommands()
@@ -459,19 +471,33 @@ void TestMainWindow::centreCommands()
 void TestMainWindow::experimentalWindow_data()
 {
     QTest::addColumn<QString>("action");
+    QTest::addColumn<double>("expmid");   // Hz
+    QTest::addColumn<double>("expwidth"); // Hz
     QTest::addColumn<QString>("centre");
-    QTest::addColumn<QString>("width");
-    QTest::newRow("centre") << "actionSet_to_Experimental_Center_Frequency" << "100.123457" << "400000";
-    QTest::newRow("window") << "actionUse_Experimental_Spectral_Width" << "100.123457" << "400000.000000";
+    QTest::addColumn<QString>("width");   // the start text when only the centre is set
+    // The shortest text of the float each field holds: as many digits as it
+    // keeps, no more ("100.123457" and "400000.000000" before).
+    const char* const centreOnly = "actionSet_to_Experimental_Center_Frequency";
+    const char* const window = "actionUse_Experimental_Spectral_Width";
+    QTest::newRow("centre") << centreOnly << 100123456.7 << 400000.0 << "100.12346" << "400000";
+    QTest::newRow("window") << window << 100123456.7 << 400000.0 << "100.12346" << "400000";
+    QTest::newRow("window of round numbers") << window << 400130000.0 << 20000.0 << "400.13" << "20000";
+    // Below 8 MHz six decimals lose what the field holds (0.500012).
+    QTest::newRow("centre below 8 MHz") << centreOnly << 500012.3 << 20000.0 << "0.5000123" << "400000";
+    QTest::newRow("window of a fraction of a hertz") << window << 500012.3 << 0.1234567 << "0.5000123"
+                                                     << "0.1234567";
+    QTest::newRow("wide window") << window << 1e9 << 1234567.0 << "1000" << "1234567";
 }
 
 void TestMainWindow::experimentalWindow()
 {
     QFETCH(QString, action);
+    QFETCH(double, expmid);
+    QFETCH(double, expwidth);
     QFETCH(QString, centre);
     QFETCH(QString, width);
-    window->expmid = 100123456.7;
-    window->expwidth = 400000.0;
+    window->expmid = expmid;
+    window->expwidth = expwidth;
     // Still used after the spectrum was removed.
     window->bla = window->bla2 = 2;
 
@@ -479,6 +505,10 @@ void TestMainWindow::experimentalWindow()
 
     QCOMPARE(field("Center")->text(), centre);
     QCOMPARE(field("Width")->text(), width);
+    // Each field holds the float nearest the imported value.
+    QCOMPARE(floatBits(field("Center")->text().toFloat()), floatBits(static_cast<float>(expmid / 1e6)));
+    if (action == QLatin1String("actionUse_Experimental_Spectral_Width"))
+        QCOMPARE(floatBits(field("Width")->text().toFloat()), floatBits(static_cast<float>(expwidth)));
     QVERIFY(messages.isEmpty());
 }
 
@@ -669,16 +699,40 @@ void TestMainWindow::writtenNumbersReadBackAsTheSameFloat()
         QCOMPARE(floatBits(siteField(stem, 2)->text().toFloat()), floatBits(value));
     }
 
-    // Centre := Larmor, and centre := m x Larmor rounded to a float once.
+    // Centre := |Larmor|, and centre := m x |Larmor| rounded to a float once.
+    const float larmor = std::fabs(value);
     trigger("actionSet_as_Larmor_Frequency_2");
-    QCOMPARE(floatBits(field("Center")->text().toFloat()), floatBits(value));
+    QCOMPARE(floatBits(field("Center")->text().toFloat()), floatBits(larmor));
     for (const auto& o : kOvertones) {
         trigger(o.action);
         bool ok = false;
         const float centre = field("Center")->text().toFloat(&ok);
         QVERIFY(ok);
-        QCOMPARE(floatBits(centre), floatBits(static_cast<float>(o.multiplier * static_cast<double>(value))));
+        QCOMPARE(floatBits(centre), floatBits(static_cast<float>(o.multiplier * static_cast<double>(larmor))));
     }
+    QVERIFY(messages.isEmpty());
+}
+
+void TestMainWindow::copyKeepsTheFloatRange_data()
+{
+    // A text that rounds to a finite float is that float, up to the overflow
+    // threshold (2^128 - 2^103), not FLT_MAX; beyond it, no number (0).
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("copied");
+    QTest::newRow("the largest float as saved") << "3.4028235e+38" << "3.4028235e+38";
+    QTest::newRow("FLT_MAX as quoted") << "3.40282347e38" << "3.4028235e+38";
+    QTest::newRow("negative, just below the threshold") << "-3.4028235677973362e38" << "-3.4028235e+38";
+    QTest::newRow("beyond the threshold") << "3.40282357e38" << "0";
+    QTest::newRow("infinity") << "inf" << "0";
+}
+
+void TestMainWindow::copyKeepsTheFloatRange()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, copied);
+    for (const char* stem : {"Diso", "Span", "Gamma"}) field(stem)->setText(text);
+    trigger("actionTo_Site_2");
+    for (const char* stem : {"Diso", "Span", "Gamma"}) QCOMPARE(siteField(stem, 2)->text(), copied);
     QVERIFY(messages.isEmpty());
 }
 

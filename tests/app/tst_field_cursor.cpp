@@ -34,7 +34,7 @@ private slots:
     void cleanup();
 
     void everyFilledFieldShowsItsStart();
-    void importedLarmorFrequencyShowsItsLeadingDigit();
+    void importedCentreFrequencyShowsItsLeadingDigit();
 
 private:
     QLineEdit* field(const char* name) { return window->findChild<QLineEdit*>(name); }
@@ -86,7 +86,8 @@ void TestMainWindow::everyFilledFieldShowsItsStart()
         std::function<void()> command;
         int written; // fields the command changes at least
     } rows[] = {
-        {"Open Spectrum", none, [&] { open(QStringLiteral(TAMRIS_FIXTURE_DIR "/four-points/1r")); }, 3},
+        {"Open Spectrum", set("Larmor", "7"), [&] { open(QStringLiteral(TAMRIS_FIXTURE_DIR "/four-points/1r")); },
+         3},
         {"Set as Larmor Frequency (centre)", set("Larmor", "123.456"),
          [&] { trigger("actionSet_as_Larmor_Frequency_2"); }, 1},
         {"First OT", set("Spin", "4.5"), [&] { trigger("actionFirst_OT"); }, 1},
@@ -157,20 +158,20 @@ void TestMainWindow::everyFilledFieldShowsItsStart()
     QCOMPARE(messages, (QStringList{skew, skew, skew, skew}));
 }
 
-// What the user sees: after an import the Larmor field, narrower than its
+// What the user sees: after an import the centre field, narrower than its
 // text, shows the text from its first digit.
-void TestMainWindow::importedLarmorFrequencyShowsItsLeadingDigit()
+void TestMainWindow::importedCentreFrequencyShowsItsLeadingDigit()
 {
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     open(QStringLiteral(TAMRIS_FIXTURE_DIR "/four-points/1r"));
-    QLineEdit* larmor = field("Larmor");
-    QCOMPARE(larmor->text(), QStringLiteral("100.000000"));
+    QLineEdit* centre = field("Center");
+    QCOMPARE(centre->text(), QStringLiteral("100.000375"));
     // The text is wider than the room the field has for it.
-    QVERIFY(larmor->fontMetrics().horizontalAdvance(larmor->text()) > larmor->contentsRect().width() - 4);
-    larmor->grab(); // paints, which scrolls the text to the cursor
-    const QRect cursor = larmor->inputMethodQuery(Qt::ImCursorRectangle).toRect();
-    QVERIFY2(cursor.left() <= larmor->contentsRect().left() + 4, qPrintable(QString::number(cursor.left())));
+    QVERIFY(centre->fontMetrics().horizontalAdvance(centre->text()) > centre->contentsRect().width() - 4);
+    centre->grab(); // paints, which scrolls the text to the cursor
+    const QRect cursor = centre->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    QVERIFY2(cursor.left() <= centre->contentsRect().left() + 4, qPrintable(QString::number(cursor.left())));
 }
 
 QTEST_MAIN(TestMainWindow)

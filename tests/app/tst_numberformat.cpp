@@ -1,5 +1,6 @@
 // Numbers written into fields keep the decimal point under a comma locale and
-// read back with QString::toFloat, which reads the C locale.
+// read back as the same float, whatever the locale.
+#include "number_text.h"
 #include "numberformat.h"
 
 #include <QtTest>
@@ -8,6 +9,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 
 namespace {
@@ -29,9 +31,7 @@ private slots:
     void cleanup();
     void formatFloat_data();
     void formatFloat();
-    void formatF_data();
-    void formatF();
-    void hugeValuesAreWrittenInFull();
+    void valuesBeyondTheFloatRange();
 
 private:
     QByteArray previous;
@@ -70,6 +70,14 @@ void TestNumberFormat::formatFloat_data()
     QTest::newRow("negative zero") << -0.0 << "-0";
     QTest::newRow("integer") << 400000.0 << "400000";
     QTest::newRow("zero") << 0.0 << "0";
+    // What the import writes: its values as far as the fields hold them.
+    QTest::newRow("SF 400.13 as a float") << double(400.13f) << "400.13";
+    QTest::newRow("centre below 8 MHz") << 0.5000123 << "0.5000123";
+    QTest::newRow("width of seven digits") << 1234567.0 << "1234567";
+    // The largest float, and a double beyond it that still rounds to it.
+    QTest::newRow("largest float") << double(FLT_MAX) << "3.4028235e+38";
+    QTest::newRow("rounds to the largest float") << 3.4028235e38 << "3.4028235e+38";
+    QTest::newRow("negative, rounds to it") << -3.40282356e38 << "-3.4028235e+38";
 }
 
 void TestNumberFormat::formatFloat()
@@ -77,42 +85,19 @@ void TestNumberFormat::formatFloat()
     QFETCH(double, value);
     QFETCH(QString, text);
     QCOMPARE(::formatFloat(value), text);
-    // The field reads back the float nearest the value, bit for bit.
-    bool ok = false;
-    const float back = ::formatFloat(value).toFloat(&ok);
-    QVERIFY(ok);
+    // The field reads back the float nearest the value, bit for bit, as the
+    // program reads its fields.
+    const std::optional<float> back = parseFloatText(::formatFloat(value).toStdString());
+    QVERIFY(back);
     const float expected = static_cast<float>(value);
-    QVERIFY(std::memcmp(&back, &expected, sizeof back) == 0);
+    QVERIFY(std::memcmp(&*back, &expected, sizeof expected) == 0);
 }
 
-void TestNumberFormat::formatF_data()
+void TestNumberFormat::valuesBeyondTheFloatRange()
 {
-    QTest::addColumn<double>("value");
-    QTest::addColumn<QString>("text");
-    QTest::newRow("width") << 400000.0 << "400000.000000";
-    QTest::newRow("centre in MHz") << 100.0123456 << "100.012346";
-    QTest::newRow("negative") << -1.5 << "-1.500000";
-    QTest::newRow("small") << 0.0000004 << "0.000000";
-}
-
-void TestNumberFormat::formatF()
-{
-    QFETCH(double, value);
-    QFETCH(QString, text);
-    QCOMPARE(::formatF(value), text);
-    bool ok = false;
-    QCOMPARE(::formatF(value).toDouble(&ok), text.toDouble());
-    QVERIFY(ok);
-}
-
-void TestNumberFormat::hugeValuesAreWrittenInFull()
-{
-    // "%f" of the largest double has 309 digits before the point.
-    const QString text = ::formatF(-DBL_MAX);
-    QCOMPARE(text.size(), 1 + 309 + 7);
-    QVERIFY(text.startsWith(QStringLiteral("-17976931348623157")));
-    QVERIFY(text.endsWith(QStringLiteral(".000000")));
+    // No float holds them: as "%g" writes them.
     QCOMPARE(::formatFloat(DBL_MAX), QStringLiteral("1.79769e+308"));
+    QCOMPARE(::formatFloat(-1e39), QStringLiteral("-1e+39"));
 }
 
 QTEST_MAIN(TestNumberFormat)

@@ -74,6 +74,7 @@ private slots:
     void saveReadSaveGivesTheSameBytes();
     void savedNumbersReadBackBitForBit_data();
     void savedNumbersReadBackBitForBit();
+    void theFloatRangeSurvivesSaveAndRead();
     void anyWhiteSpaceReadsTheSame();
     void commaLocaleWritesAndReadsTheSameFile();
     void refusedFileChangesNothing_data();
@@ -155,12 +156,16 @@ void TestMainWindow::saveWritesTheFormAsOneLine()
 
 void TestMainWindow::textThatIsNoNumberIsSavedAsZero()
 {
-    // As the calculation reads them: the file holds numbers only.
-    for (const char* name : {"CQ", "Eta", "Span_6"}) window->findChild<QLineEdit*>(name)->setText("0");
+    // As the calculation reads them: the file holds numbers only, the values
+    // the next calculation would use.
+    for (const char* name : {"CQ", "Eta", "Span_6", "Larmor_3", "POWDER"})
+        window->findChild<QLineEdit*>(name)->setText("0");
     save(path("zeros.par"));
     window->findChild<QLineEdit*>("CQ")->setText("nan");
     window->findChild<QLineEdit*>("Eta")->setText("inf");
     window->findChild<QLineEdit*>("Span_6")->setText("1,5");
+    window->findChild<QLineEdit*>("Larmor_3")->setText("1e33"); // 1e39 Hz: no float
+    window->findChild<QLineEdit*>("POWDER")->setText("40.5");   // no whole number
     save(path("bad.par"));
     QVERIFY2(messages.isEmpty(), qPrintable(messages.join('\n')));
     QCOMPARE(readAll(path("bad.par")), readAll(path("zeros.par")));
@@ -205,19 +210,19 @@ void TestMainWindow::saveReadSaveGivesTheSameBytes()
 {
     field("Larmor")->setText("104.23456");
     field("Width")->setText("1234567");
-    field("POWDER")->setText("40.0"); // no integer: saved as 0
+    field("POWDER")->setText("32.0"); // a whole number, as the calculation reads it
     field("Eta_3")->setText("0.000012345");
     field("REL_4")->setText("garbage");
     field("Gamma_6")->setText("-1.50");
     save(path("first.par"));
     const QByteArray first = readAll(path("first.par"));
-    QVERIFY(first.startsWith("104.23456  100  100  0  0  0  1.5  1234567  "));
+    QVERIFY(first.startsWith("104.23456  100  100  0  0  32  1.5  1234567  "));
     QVERIFY(first.contains("  1.2345e-05  "));
 
     for (const QString& name : parameterFields()) field(name)->setText("3");
     read(path("first.par"));
     QCOMPARE(field("Larmor")->text(), QStringLiteral("104.23456"));
-    QCOMPARE(field("POWDER")->text(), QStringLiteral("0"));
+    QCOMPARE(field("POWDER")->text(), QStringLiteral("32"));
     QCOMPARE(field("REL_4")->text(), QStringLiteral("0"));
     QCOMPARE(field("Gamma_6")->text(), QStringLiteral("-1.5"));
     save(path("second.par"));
@@ -261,6 +266,33 @@ void TestMainWindow::savedNumbersReadBackBitForBit()
     save(path("second.par"));
     QCOMPARE(readAll(path("second.par")), first);
     QVERIFY2(messages.isEmpty(), qPrintable(messages.join('\n')));
+}
+
+// The largest float is saved as the shortest text that reads back to it,
+// 3.4028235e+38, which lies above FLT_MAX but below the overflow threshold:
+// the program reads its own file back; POWDER in another notation of a whole
+// number is that number.
+void TestMainWindow::theFloatRangeSurvivesSaveAndRead()
+{
+    const char* const largest[] = {"Diso", "Width", "LB", "Span", "Alpha", "Diso_2", "Gamma_6"};
+    for (const char* name : largest) field(name)->setText("3.40282347e38");
+    field("Skew")->setText("-3.4028235e38");
+    field("POWDER")->setText("4e1");
+    save(path("largest.par"));
+    const QByteArray first = readAll(path("largest.par"));
+    QVERIFY2(first.startsWith("100  100  3.4028235e+38  0  3.4028235e+38  40  1.5  3.4028235e+38  10  "
+                              "3.4028235e+38  0  0  0.4  -3.4028235e+38  3.4028235e+38  "),
+             first.constData());
+
+    for (const QString& name : parameterFields()) field(name)->setText("3");
+    read(path("largest.par"));
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join('\n')));
+    for (const char* name : largest) QCOMPARE(field(name)->text(), QStringLiteral("3.4028235e+38"));
+    QCOMPARE(field("Skew")->text(), QStringLiteral("-3.4028235e+38"));
+    QCOMPARE(field("POWDER")->text(), QStringLiteral("40"));
+    save(path("again.par"));
+    QCOMPARE(readAll(path("again.par")), first);
+    QVERIFY(messages.isEmpty());
 }
 
 void TestMainWindow::anyWhiteSpaceReadsTheSame()
@@ -318,6 +350,8 @@ void TestMainWindow::refusedFileChangesNothing_data()
     QTest::newRow("a word") << with(9, "abc") << "number 10 (Alpha) reads \"abc\", which is not a number";
     QTest::newRow("decimal comma") << with(6, "1,5") << "number 7 (Spin) reads \"1,5\", which is not a number";
     QTest::newRow("fraction for the grid") << with(5, "40.5") << "number 6 (POWDER) reads \"40.5\", which is not a whole number";
+    QTest::newRow("beyond the largest float") << with(4, "3.40282357e38")
+                                              << "number 5 (Diso) reads \"3.40282357e38\", which is too large";
     QTest::newRow("last number bad") << with(69, "0x") << "number 70 (Span_6) reads \"0x\", which is not a number";
     QTest::newRow("nan for the Larmor frequency") << with(0, "nan") << "number 1 (Larmor) reads \"nan\", which is not a number";
     QTest::newRow("inf for the spin") << with(6, "inf") << "number 7 (Spin) reads \"inf\", which is not a number";

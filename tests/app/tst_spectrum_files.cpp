@@ -275,8 +275,8 @@ void TestMainWindow::importPlacesPointZeroAtOffset()
     QCOMPARE(x.upperBound(), 2.5);
     QCOMPARE(w.plot->axisScaleDiv(QwtPlot::yLeft).ticks(QwtScaleDiv::MajorTick).size(), 6);
     QCOMPARE(field("Center")->text(), QStringLiteral("100.000375"));
-    QCOMPARE(field("Width")->text(), QStringLiteral("1000.000000"));
-    QCOMPARE(field("Larmor")->text(), QStringLiteral("100.000000"));
+    QCOMPARE(field("Width")->text(), QStringLiteral("1000"));
+    QCOMPARE(field("Larmor")->text(), QStringLiteral("100"));
     for (QAction* a : experimentalActions()) QVERIFY(a->isVisible());
 
     // Big-endian integers on the Hz axis with the experimental scale on, then
@@ -324,8 +324,8 @@ void TestMainWindow::failedImportLeavesTheLoadedSpectrum_data()
                                    << "SW_p = -20000" << "procs";
     QTest::newRow("OFFSET 1e30") << QByteArray("##$OFFSET= 10") << QByteArray("##$OFFSET= 1e30") << true
                                  << "OFFSET = 1e+30" << "procs";
-    QTest::newRow("SF 1e-9") << QByteArray("##$SF= 100") << QByteArray("##$SF= 1e-9") << true << "SF = 1e-09"
-                             << "procs";
+    QTest::newRow("SW_p 1e-7") << QByteArray("##$SW_p= 1000") << QByteArray("##$SW_p= 1e-7") << true
+                               << "SW_p = 1e-07" << "procs";
 }
 
 void TestMainWindow::failedImportLeavesTheLoadedSpectrum()
@@ -464,9 +464,9 @@ void TestMainWindow::exportedSpectrumImportsOntoTheCalculatedCurve()
                  qPrintable(QStringLiteral("point %1: %2 against %3").arg(i).arg(red[i].y()).arg(b.y())));
     }
     // The window comes back as it was calculated.
-    QCOMPARE(field("Center")->text(), QStringLiteral("100.000000"));
-    QCOMPARE(field("Width")->text(), QStringLiteral("400000.000000"));
-    QCOMPARE(field("Larmor")->text(), QStringLiteral("100.000000"));
+    QCOMPARE(field("Center")->text(), QStringLiteral("100"));
+    QCOMPARE(field("Width")->text(), QStringLiteral("400000"));
+    QCOMPARE(field("Larmor")->text(), QStringLiteral("100"));
 }
 
 void TestMainWindow::exportTakesTheCurrentResultSet()
@@ -596,7 +596,7 @@ void TestMainWindow::exportDescribesTheSpectrumItHolds()
     QCOMPARE(red.size(), points);
     for (int i = 0; i < points; ++i) QVERIFY(std::abs(red[i].x() - blue[points - 1 - i].x()) <= 0.01 * spacing);
     QVERIFY2(std::abs(field("Center")->text().toDouble() - 99.201) < 1e-6, qPrintable(field("Center")->text()));
-    QCOMPARE(field("Width")->text(), QString::number(width, 'f', 6));
+    QCOMPARE(field("Width")->text(), QString::number(width));
     QVERIFY(std::abs(field("Larmor")->text().toDouble() - reference) <= 5e-7);
 
     // A calculation over the imported window puts its points on the imported
@@ -754,10 +754,10 @@ void TestMainWindow::exportRefusesBeforeItWrites_data()
     // References whose trees the import would refuse: the refusal gives the
     // import's reason, from the run's reference, whatever the Larmor field
     // holds now.
-    QTest::newRow("run with a reference of 0.1 Hz")
-        << true << 0 << 1 << "1e-7" << "100"
-        << "The spectrum is not saved: the procs file of the spectrum gives SF = 1e-07: the Larmor field would read "
-           "0.000000 MHz, which no calculation can use.";
+    QTest::newRow("run with a reference of 1e-50 MHz")
+        << true << 0 << 1 << "1e-50" << "100"
+        << "The spectrum is not saved: the procs file of the spectrum gives ##$OFFSET= "
+           "10020040000000000136328125299343799483155985167536067969024.000000, which lies beyond single precision.";
     QTest::newRow("run with a reference of 1e30 MHz")
         << true << 0 << 1 << "1e30" << "100"
         << "The spectrum is not saved: the procs file of the spectrum gives OFFSET = -1e+06, SW_p = 4e+05 and SF = "

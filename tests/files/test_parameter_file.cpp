@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <clocale>
 #include <cstdio>
 #include <cstring>
@@ -107,6 +108,8 @@ TEST(ParameterFile, NumbersOfMoreThanSixDigitsReadBackBitForBit)
     const Case cases[] = {
         {100.0005f, "100.0005"}, {104.26163f, "104.26163"}, {123456.7f, "123456.7"}, {3.14159265f, "3.1415927"},
         {1e-7f, "1e-07"},        {-0.0f, "-0"},             {400000.2f, "400000.2"}, {-98.7654321f, "-98.765434"}, {100.002106f, "100.002106"},
+        // The largest float: its text lies above FLT_MAX, below the overflow threshold.
+        {FLT_MAX, "3.4028235e+38"}, {-FLT_MAX, "-3.4028235e+38"},
     };
     const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
     std::setlocale(LC_NUMERIC, "C");
@@ -149,6 +152,7 @@ TEST(ParameterFile, AnyWhiteSpaceSeparatesTheNumbers)
     std::string other = kDefaultLine;
     other.replace(0, 3, "1.0E+002");
     other.replace(other.find("1.5"), 3, "+15e-001");
+    other.replace(other.find("  40  "), 6, "  4.0e1  "); // the grid subdivision too
     const Result<ParameterValues> read = parseParameterText(other + " 99 trailing words");
     ASSERT_TRUE(read.ok()) << read.error;
     EXPECT_EQ(*read.value, expected);
@@ -170,8 +174,9 @@ TEST(ParameterFile, ShortOrGarbledTextIsRefused)
         {"1,5" + tail, "number 1 (Larmor) reads \"1,5\", which is not a number"},
         {"100x" + tail, "number 1 (Larmor) reads \"100x\", which is not a number"},
         {"1e39" + tail, "number 1 (Larmor) reads \"1e39\", which is too large"},
-        {"100 100 100 0 0 40.0 1.5", "number 6 (POWDER) reads \"40.0\", which is not a whole number"},
-        {"100 100 100 0 0 4e1 1.5", "number 6 (POWDER) reads \"4e1\", which is not a whole number"},
+        {"3.4028235677973367e38" + tail, "number 1 (Larmor) reads \"3.4028235677973367e38\", which is too large"},
+        {"100 100 100 0 0 40.5 1.5", "number 6 (POWDER) reads \"40.5\", which is not a whole number"},
+        {"100 100 100 0 0 4.05e1 1.5", "number 6 (POWDER) reads \"4.05e1\", which is not a whole number"},
         {"100 100 100 0 0 3000000000 1.5", "number 6 (POWDER) reads \"3000000000\", which is not a whole number"},
         {std::string(5000, '7') + tail, "which is too long for a number"},
         {sixtyNine + " \x01z", "number 70 (Span_6) reads \"?z\", which is not a number"},

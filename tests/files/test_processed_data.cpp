@@ -133,7 +133,7 @@ TEST(ProcessedData, BadFilesAreRefusedWithAMessageNamingTheFileOthersReadTheSame
         {"SW_p not finite", replaced(procs, "##$SW_p= 1000", "##$SW_p= inf"), oneR, "not a finite number", "procs"},
         // Axes that no calculation can use, each refused naming its record:
         // every point at one shift, a reversed axis, a window the form would
-        // show as 0.
+        // hold as 0 or no calculation could take.
         {"SW_p 0", replaced(procs, "##$SW_p= 1000", "##$SW_p= 0"), oneR,
          "gives SW_p = 0: the spectral width must be above 0.", "procs"},
         {"SW_p -0", replaced(procs, "##$SW_p= 1000", "##$SW_p= -0"), oneR,
@@ -144,16 +144,15 @@ TEST(ProcessedData, BadFilesAreRefusedWithAMessageNamingTheFileOthersReadTheSame
          "gives OFFSET = 1e+30, SW_p = 1000 and SF = 100: its points do not lie at distinct shifts within single "
          "precision.",
          "procs"},
-        {"SF the Larmor field shows as 0", replaced(procs, "##$SF= 100", "##$SF= 1e-9"), oneR,
-         "gives SF = 1e-09: the Larmor field would read 0.000000 MHz, which no calculation can use.", "procs"},
+        {"SF the Larmor field holds as 0",
+         replaced(replaced(procs, "##$SF= 100", "##$SF= 1e-50"), "##$SW_p= 1000", "##$SW_p= 1e-20"), oneR,
+         "gives SF = 1e-50: the Larmor field would read 0 MHz, which no calculation can use.", "procs"},
         {"SF too large for the Larmor field",
          replaced(replaced(procs, "##$SF= 100", "##$SF= 1e33"), "##$OFFSET= 10", "##$OFFSET= 0"), oneR,
-         "gives SF = 1e+33: the Larmor field would read 999999999999999945575230987042816.000000 MHz, which no "
-         "calculation can use.",
-         "procs"},
-        {"SW_p the Width field shows as 0", replaced(procs, "##$SW_p= 1000", "##$SW_p= 1e-7"), oneR,
-         "gives SW_p = 1e-07: the Width field would read 0.000000 Hz at a Center of 100.001000 MHz, which no "
-         "calculation can use.",
+         "gives SF = 1e+33: the Larmor field would read 1e+33 MHz, which no calculation can use.", "procs"},
+        {"SW_p too narrow for the Width field at its centre", replaced(procs, "##$SW_p= 1000", "##$SW_p= 1e-7"), oneR,
+         "gives SW_p = 1e-07: the Width field would read 1e-07 Hz at a Center of 100.001 MHz, which no calculation "
+         "can use.",
          "procs"},
         {"SW_p beyond single precision", replaced(procs, "##$SW_p= 1000", "##$SW_p= 1e39"), oneR,
          "lies beyond single precision", "procs"},

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <clocale>
 #include <cmath>
 #include <cstdint>
@@ -54,6 +55,20 @@ TEST(ParseFloatText, FiniteNumbersInTheFloatRangeOnly)
         {"1e33", 1e6f, std::nullopt}, {"-1e33", 1e6f, std::nullopt}, {"1,5", 1, std::nullopt},
         {"", 1, std::nullopt},     {"nan", 1, std::nullopt},    {"-inf", 1, std::nullopt},
         {"1e309", 1, std::nullopt},
+        // A text that rounds to a finite float is that float: the limit is
+        // the overflow threshold 2^128 - 2^103, not FLT_MAX.
+        {"3.4028235e+38", 1, FLT_MAX},                 // the largest float as it is saved
+        {"3.40282347e38", 1, FLT_MAX},                 // as FLT_MAX is usually quoted
+        {"-3.4028235e38", 1, -FLT_MAX},
+        {"+3.4028235677973362e38", 1, FLT_MAX},        // below the threshold
+        {"3.4028235677973366e38", 1, FLT_MAX},         // below it too, though its double is the threshold
+        {"3.40282356779733661637539395458142568448e38", 1, std::nullopt}, // the threshold: rounds to infinity
+        {"3.4028235677973367e38", 1, std::nullopt},
+        {"3.40282357e38", 1, std::nullopt},
+        // Times the scale in single precision, as the run multiplies: the
+        // largest MHz value and the next float.
+        {"3.4028232e32", 1e6f, 3.4028232e32f},
+        {"3.4028237e32", 1e6f, std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -70,9 +85,15 @@ TEST(ParseIntegerText, IntegersNumbersAndText)
     };
     const Case cases[] = {
         {"40", 40, true},    {" +7 ", 7, true},       {"-3", -3, true},           {"20.5", 0, true},
-        {"2e1", 0, true},    {"20.0", 0, true},       {"2147483647", 2147483647, true},
+        {"2147483647", 2147483647, true},
         {"2147483648", 0, false}, {"abc", 0, false},  {"", 0, false},             {"nan", 0, false},
         {"inf", 0, false},
+        // An integral number in any notation is that integer.
+        {"40.0", 40, true},  {"4e1", 40, true},       {"2e1", 20, true},          {"400e-1", 40, true},
+        {"-0.0", 0, true},   {"2147483647.0", 2147483647, true},  {"-2.147483648e9", -2147483647 - 1, true},
+        {"0.5e1", 5, true},  {"4.05e1", 0, true},     {"1e-1", 0, true},
+        // Integral, but beyond the int range, as 2147483648 is.
+        {"2.147483648e9", 0, false}, {"1e300", 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -169,6 +190,9 @@ TEST(FloatText, ShortestTextThatReadsBackToTheSameFloat)
         EXPECT_EQ(floatText(k.value), k.text);
         expectReadsBack(floatText(k.value), static_cast<float>(k.value));
     }
+    // A double beyond FLT_MAX that still rounds to it is written as FLT_MAX.
+    EXPECT_EQ(floatText(3.4028235e38), "3.4028235e+38");
+    EXPECT_EQ(floatText(-3.4028235677973362e38), "-3.4028235e+38");
     // No finite float: as "%g" prints it.
     EXPECT_EQ(floatText(HUGE_VAL), "inf");
     EXPECT_EQ(floatText(-HUGE_VAL), "-inf");

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <climits>
 #include <clocale>
 #include <cmath>
@@ -62,6 +63,11 @@ TEST(ValidationTable, MessagesRepairsAndRunValues)
         {"quality with a decimal point goes on with 20", {{"POWDER", "20.5"}}, {kQuality}, {{"POWDER", "20"}},
          100, 0, 400000, 20},
         {"quality 0", {{"POWDER", "0"}}, {kQuality}, {{"POWDER", "20"}}, 100, 0, 400000, 20},
+        {"integral quality with a decimal point", {{"POWDER", "32.0"}}, {}, {}, 100, 0, 400000, 32},
+        {"integral quality in exponent form", {{"POWDER", "3.2e1"}}, {}, {}, 100, 0, 400000, 32},
+        {"the largest float is a number",
+         {{"Width", "3.4028235e+38"}, {"LB", "3.40282347e38"}, {"Diso", "-3.4028235e38"}}, {}, {}, FLT_MAX, 0,
+         FLT_MAX},
         {"negative quality", {{"POWDER", "-3"}}, {kQuality}, {{"POWDER", "20"}}, 100, 0, 400000, 20},
         {"several bad values in table order",
          {{"POWDER", "0"}, {"Spin", "7"}, {"Width", "-1"}, {"LB", "-5"}, {"Eta", "-0.5"}, {"Skew", "-2"}, {"REL_2", "-1"}},
