@@ -78,8 +78,9 @@ std::vector<double> localSlopes(int k, double from, int steps)
 }
 
 // At small CQ / Larmor the kQ line is of order k - 1 in the coupling, so its
-// intensity grows as (CQ / Larmor)^(2(k - 1)).  The ranges reach down until
-// the line nears the smallest float the intensity is held in.
+// intensity grows as (CQ / Larmor)^(2(k - 1)).  Each range reaches down to
+// where the line nears the rounding of a double-precision solve or the
+// smallest float an intensity is held in.
 TEST(HighOvertones, GrowAsTheirPowerOfTheCoupling)
 {
     struct Case {
