@@ -123,8 +123,9 @@ void addCgroupFolders(const Mount& mount, std::string path, const char* limit, c
     }
 }
 
-// The whole of a small system file; nullopt when it cannot be read.
-std::optional<std::string> readText(const std::string& path)
+} // namespace
+
+std::optional<std::string> readSystemText(const std::string& path)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
@@ -141,20 +142,6 @@ std::optional<std::string> readText(const std::string& path)
         text.append(buffer, static_cast<std::size_t>(got));
     }
 }
-
-// The limit files that apply to this process, found once: a process stays
-// in its cgroup, and the lookup reads the whole mount table.
-const std::vector<CgroupMemoryFiles>& ownCgroupMemoryFiles()
-{
-    static const std::vector<CgroupMemoryFiles> files = [] {
-        const std::optional<std::string> procCgroup = readText("/proc/self/cgroup");
-        const std::optional<std::string> mountinfo = readText("/proc/self/mountinfo");
-        return procCgroup && mountinfo ? cgroupMemoryFiles(*procCgroup, *mountinfo) : std::vector<CgroupMemoryFiles>{};
-    }();
-    return files;
-}
-
-} // namespace
 
 std::optional<double> addressSpaceRoom(double limitBytes, std::string_view statm, double pageBytes)
 {
@@ -213,11 +200,7 @@ std::optional<double> cgroupRoom(const std::vector<CgroupMemoryFiles>& files, co
     return room;
 }
 
-namespace {
-
-// availableMemoryBytes, with every system file read through `read` and the
-// cgroup limit files given.
-double availableMemory(const TextReader& read, const std::vector<CgroupMemoryFiles>& cgroups)
+double availableMemoryBytesFrom(const TextReader& read)
 {
     const std::optional<std::string> meminfo = read("/proc/meminfo");
     const std::optional<double> memAvailable = meminfo ? memAvailableBytes(*meminfo) : std::nullopt;
@@ -241,23 +224,19 @@ double availableMemory(const TextReader& read, const std::vector<CgroupMemoryFil
         available = std::min(available, room.value_or(limit));
     }
 
-    if (const std::optional<double> room = cgroupRoom(cgroups, read)) available = std::min(available, *room);
+    // The cgroups are looked up at every check: a process can be moved to
+    // another cgroup while it runs, and the check comes once a site.
+    const std::optional<std::string> procCgroup = read("/proc/self/cgroup");
+    const std::optional<std::string> mountinfo = read("/proc/self/mountinfo");
+    if (procCgroup && mountinfo)
+        if (const std::optional<double> room = cgroupRoom(cgroupMemoryFiles(*procCgroup, *mountinfo), read))
+            available = std::min(available, *room);
     return available;
 }
 
-} // namespace
-
 double availableMemoryBytes()
 {
-    return availableMemory(readText, ownCgroupMemoryFiles());
-}
-
-double availableMemoryBytesFrom(const TextReader& read)
-{
-    const std::optional<std::string> procCgroup = read("/proc/self/cgroup");
-    const std::optional<std::string> mountinfo = read("/proc/self/mountinfo");
-    return availableMemory(read, procCgroup && mountinfo ? cgroupMemoryFiles(*procCgroup, *mountinfo)
-                                                         : std::vector<CgroupMemoryFiles>{});
+    return availableMemoryBytesFrom(readSystemText);
 }
 
 bool gridTablesFit(int NT, int n, bool allOctants, double availableBytes)

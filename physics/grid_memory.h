@@ -19,14 +19,20 @@ bool gridTablesFit(int NT, int n, bool allOctants, double availableBytes);
 // Reads a small system file whole; nullopt when it cannot be read.
 using TextReader = std::function<std::optional<std::string>(const std::string& path)>;
 
+// The TextReader of the running system: the file's bytes as its reads give
+// them (files under /proc report no size), nullopt when it cannot be opened
+// or read.
+std::optional<std::string> readSystemText(const std::string& path);
+
 // Memory the program may still take now: the least of what the system has
 // available (MemAvailable of /proc/meminfo, else the free physical pages),
 // the room left under the address-space limit (RLIMIT_AS), and the room left
 // under the memory limit of the process's cgroup and of every cgroup above
-// it, where the process would be killed rather than refused.
+// it, where the process would be killed rather than refused.  Every file
+// (/proc/meminfo, /proc/self/statm, /proc/self/cgroup, /proc/self/mountinfo
+// and the cgroup files) is read through `read`; availableMemoryBytes() is
+// availableMemoryBytesFrom(readSystemText).
 double availableMemoryBytes();
-// The same with every file (/proc/meminfo, /proc/self/statm, /proc/self/cgroup,
-// /proc/self/mountinfo and the cgroup files) read through `read`.
 double availableMemoryBytesFrom(const TextReader& read);
 
 // The MemAvailable line of a /proc/meminfo text, in bytes.

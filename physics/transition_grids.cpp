@@ -180,15 +180,19 @@ void buildHamiltonian(float S, const float (&m)[NL], float vs, float chi, float 
 {
     const double Sd = S;
     const double SS = Sd * (Sd + 1.0);
+    // The coefficients stay in double.  A high overtone (kQ, k >= 5) is what
+    // is left of a cancellation between the coupling's terms that holds only
+    // while the matrix has the exact form of the spin operators; a coefficient
+    // rounded to a float spoils it by far more than the faint line itself.
     double Ip[NL];
-    float Ip2[NL];
+    double Ip2[NL];
     for (int k = 0; k + 1 < NL; ++k) {
         const double mk = m[k];
         Ip[k] = (2.0 * mk + 1.0) * std::sqrt(SS - mk * (mk + 1.0));
     }
     for (int k = 0; k + 2 < NL; ++k) {
         const double mk = m[k];
-        Ip2[k] = static_cast<float>(std::sqrt(SS - mk * (mk + 1.0)) * std::sqrt(SS - (mk + 1.0) * (mk + 2.0)));
+        Ip2[k] = std::sqrt(SS - mk * (mk + 1.0)) * std::sqrt(SS - (mk + 1.0) * (mk + 2.0));
     }
     const double P = chi / (4.0 * Sd * (2.0 * Sd - 1.0));
     const double mP = chi / (-4.0 * Sd * (2.0 * Sd - 1.0));

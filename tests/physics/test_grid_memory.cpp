@@ -3,9 +3,13 @@
 #include "calculation_test_forms.h"
 #include "child_process.h"
 #include "fake_form.h"
+#include "scratch_files.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -223,6 +227,94 @@ TEST(AvailableMemory, TheCgroupsRoomBoundsWhatTheSystemHasAvailable)
         EXPECT_LE(available, c.most);
         EXPECT_GT(available, 0.0);
     }
+}
+
+TEST(AvailableMemory, TheSystemReaderReadsWholeFiles)
+{
+    ScratchDir dir("tamris-system-text");
+    std::string big;
+    for (int i = 0; big.size() < 10000; ++i) big += std::to_string(i) + " ";
+    put(dir.path() / "big", big); // more than one read takes
+    put(dir.path() / "empty", "");
+    struct Case {
+        const char* name;
+        std::filesystem::path path;
+        std::optional<std::string> text;
+    };
+    const Case cases[] = {
+        {"big", dir.path() / "big", big},
+        {"empty", dir.path() / "empty", std::string()},
+        {"missing", dir.path() / "missing", std::nullopt},
+        {"a folder", dir.path(), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(readSystemText(c.path.string()), c.text);
+    }
+    // A /proc file reports no size, but has its text.
+    const std::optional<std::string> statm = readSystemText("/proc/self/statm");
+    ASSERT_TRUE(statm.has_value());
+    EXPECT_TRUE(addressSpaceRoom(1e30, *statm, 4096).has_value()) << *statm;
+}
+
+// Binds each (file, over) pair, in a mount namespace of its own (and, for
+// an ordinary user, a user namespace), so that this process alone sees the
+// file in place of `over`.  False where the system allows no such namespace.
+bool privateView(const std::vector<std::pair<std::string, std::string>>& binds)
+{
+    if (::geteuid() == 0) {
+        if (::unshare(CLONE_NEWNS) != 0) return false;
+    } else {
+        const std::string uid = std::to_string(::geteuid()), gid = std::to_string(::getegid());
+        if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return false;
+        auto write = [](const char* file, const std::string& text) {
+            const int fd = ::open(file, O_WRONLY | O_CLOEXEC);
+            const bool done = fd >= 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+            if (fd >= 0) ::close(fd);
+            return done;
+        };
+        if (!write("/proc/self/setgroups", "deny") || !write("/proc/self/uid_map", uid + " " + uid + " 1") ||
+            !write("/proc/self/gid_map", gid + " " + gid + " 1"))
+            return false;
+    }
+    // Nothing mounted here reaches the system's own view.
+    if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return false;
+    for (const auto& [file, over] : binds)
+        if (::mount(file.c_str(), over.c_str(), nullptr, MS_BIND, nullptr) != 0) return false;
+    return true;
+}
+
+// The program's own check, availableMemoryBytes(), reads the cgroups of the
+// process: shown with a unified hierarchy mounted in a scratch folder, a
+// process in its cgroup "job" with 1 MiB left under the limit, and a mount
+// table longer than one read.
+TEST(AvailableMemory, TheProgramsCheckHoldsToItsCgroup)
+{
+    ScratchDir dir("tamris-cgroup");
+    const std::filesystem::path hierarchy = dir.path() / "cgroup";
+    std::filesystem::create_directories(hierarchy / "job");
+    put(hierarchy / "memory.max", "max\n");
+    put(hierarchy / "memory.current", "734003200\n");
+    put(hierarchy / "job" / "memory.max", "2097152\n");
+    put(hierarchy / "job" / "memory.current", "1048576\n");
+    put(dir.path() / "cgroup-of-self", "0::/job\n");
+    std::string mountinfo;
+    for (int i = 0; i < 200; ++i)
+        mountinfo += std::to_string(100 + i) + " 1 0:" + std::to_string(100 + i) + " / /mnt/m" + std::to_string(i) +
+                     " rw,relatime - tmpfs tmpfs rw\n";
+    mountinfo += "400 1 0:400 / " + hierarchy.string() + " rw,nosuid - cgroup2 cgroup2 rw\n";
+    put(dir.path() / "mountinfo", mountinfo);
+
+    const int code = runInChild({false, {}}, [&] {
+        if (!privateView({{(dir.path() / "cgroup-of-self").string(), "/proc/self/cgroup"},
+                          {(dir.path() / "mountinfo").string(), "/proc/self/mountinfo"}}))
+            return 77;
+        const double available = availableMemoryBytes();
+        std::printf("available: %.17g bytes\n", available);
+        return available == 1048576.0 ? 0 : 1;
+    });
+    if (code == 77) GTEST_SKIP() << "no mount namespace to show the process a cgroup of its own";
+    EXPECT_EQ(code, 0);
 }
 
 // Under an address-space limit the memory the program may take is what is
