@@ -816,7 +816,7 @@ void TestMainWindow::exportRefusesBeforeItWrites_data()
     QTest::newRow("run with a reference of 1e30 MHz")
         << true << 0 << 1 << "1e30" << "100"
         << "The spectrum is not saved: the procs file of the spectrum gives OFFSET = -1e+06, SW_p = 4e+05 and SF = "
-           "1e+30: its points do not lie at distinct shifts within single precision.";
+           "1e+30: its points do not lie at distinct, finite shifts.";
 }
 
 void TestMainWindow::exportRefusesBeforeItWrites()

@@ -504,18 +504,22 @@ TEST(ProcessedTree, ValuesNoReaderWouldPlaceRightAreRefusedBeforeAnythingIsWritt
         {"negative reference", -100, 2000, 400000,
          "the reference frequency of its calculation, -100 MHz, is not above 0."},
         // Refused by the import's own rules, in its own words.
-        {"reference whose shifts no float holds", 1e-40, 2000, 400000,
-         "the procs file of the spectrum gives OFFSET = 2000, SW_p = 4e+05 and SF = 1e-40: its points do not lie at "
-         "distinct shifts within single precision."},
+        {"reference the Larmor field would show as 0", 1e-40, 2000, 400000,
+         "the procs file of the spectrum gives SF = 1e-40: the Larmor field would read 0.000000 MHz, which no "
+         "calculation can use."},
         {"reference so large that the points meet", 1e30, -1e6, 400000,
-         "SF = 1e+30: its points do not lie at distinct shifts"},
-        {"offset beyond single precision", 100, 1e39, 400000, "OFFSET= 9999999999999999397091663716031785"},
+         "the procs file of the spectrum gives OFFSET = -1e+06, SW_p = 4e+05 and SF = 1e+30: its points do not lie at "
+         "distinct, finite shifts."},
+        {"offset so large that the points meet", 100, 1e39, 400000, "OFFSET = 1e+39, SW_p = 4e+05 and SF = 100: its "
+         "points do not lie at distinct, finite shifts."},
         {"offset not a number", 100, std::nan(""), 400000, "OFFSET= nan, which is not a finite number."},
         // Written with the decimals their axes need.
         {"a reference of 1.4 Hz", 1.4e-6, 2000, 400000, ""},
         {"points 4e-6 ppm apart, OFFSET 4e-7 ppm off in its sixth decimal", 100, 1.0000004, 0.2, ""},
         {"axis 0.005 of a point off in six decimals", 100, 1.00000002, 0.2, ""},
         {"a low but exact reference", 0.5, 2000, 400000, ""},
+        // Shifts beyond single precision's range, apart in double precision.
+        {"an offset of 1e39 ppm at 0.1 MHz, points 2.5e28 ppm apart", 0.1, 1e39, 1e30, ""},
     };
     const ScratchDir scratch("tamris-tree-refused");
     for (const Case& c : cases) {
