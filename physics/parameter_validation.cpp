@@ -6,6 +6,7 @@
 #include "shift_axis.h"
 #include "spin_table.h"
 
+#include <cctype>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -221,7 +222,8 @@ std::string referenceRefusal(const CalculationModes& modes, int NP, CalculationF
     const ReferenceSource source = referenceSource(modes);
     // A negative Larmor frequency stands for its magnitude; one of 0 is the
     // table's to report and repair.
-    const double vI = chosenReference(modes).value_or(std::fabs(static_cast<double>(form.readField(FormField::Larmor))));
+    const double vI =
+        chosenReference(modes).value_or(std::fabs(static_cast<double>(form.readField(FormField::Larmor))));
     if (source == ReferenceSource::Larmor && vI == 0.0) return {};
     // The window as the run will bin it: the centre as read, the width as its
     // checks will leave it.
@@ -236,7 +238,7 @@ std::string referenceRefusal(const CalculationModes& modes, int NP, CalculationF
     // reference would turn the ppm axis around.  The advice never names the
     // reference in force.
     std::string text = referenceSourceText(source);
-    text.front() = 'T';
+    text.front() = static_cast<char>(std::toupper(static_cast<unsigned char>(text.front())));
     text += " is " + referenceText(vI) + shiftAxisCause(fault) + "; nothing was calculated.  ";
     if (source == ReferenceSource::Larmor)
         return text + "Type a reference frequency near the window in \"Change Reference Frequency\" (Scale > "

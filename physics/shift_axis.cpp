@@ -5,8 +5,6 @@
 
 #include <cfloat>
 #include <charconv>
-#include <cfloat>
-#include <charconv>
 #include <cmath>
 
 ShiftAxisFault shiftAxisFault(double vI, float middle, float width, int NP)

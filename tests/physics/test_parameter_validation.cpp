@@ -327,7 +327,8 @@ TEST(ReferenceFrequency, AReferenceThatCannotServeRefusesTheRun)
             if (std::string(c.width) == "0") said.push_back(kZeroWidth);
             // A site at 1e30 MHz lies far outside the window.
             if (std::string(c.larmorField) != "100")
-                said.push_back(emptyWindowMessage(500, static_cast<float>(r.run.middle), static_cast<float>(r.run.width)));
+                said.push_back(
+                    emptyWindowMessage(500, static_cast<float>(r.run.middle), static_cast<float>(r.run.width)));
             EXPECT_EQ(form.messages, said);
             if (std::string(c.width) == "0") {
                 EXPECT_EQ(form.fields["Width"], "20000");
