@@ -13,7 +13,7 @@ void MainWindow::on_actionChemical_Shifts_triggered()
     const SpectrumRun& run = large == 1 ? largeSpectrumRun : spectrumRun;
     if (run.points != 0 && !usableShiftAxis(run.vI, static_cast<float>(run.middle), static_cast<float>(run.width),
                                             run.points)) {
-        showErrorMessage(QString::fromStdString(storedReferenceRefusal(run.vI)));
+        showErrorMessage(QString::fromStdString(storedReferenceRefusal(run)));
         return;
     }
     runCommand([this] { redrawInAxisUnit(0); });

@@ -61,21 +61,20 @@ double centreOf(const ProcsRecords& r)
     return shiftOf(r, (r.SI + 1.0) / 2.0) * vII / 1000000.0 + vII;
 }
 
-// The points from..to, each finite in single precision (the overlay's
-// normalisation and the form hold single precision) and apart from the one
-// before it.
+// The points from..to, each finite and apart from the one before it, in the
+// double precision in which the overlay holds and draws them.
 std::string pointsRefusal(const ProcsRecords& r, const std::string& where, int from, int to)
 {
     double previous = shiftOf(r, from);
-    bool apart = std::fabs(previous) <= FLT_MAX;
+    bool apart = std::isfinite(previous);
     for (int i = from + 1; apart && i <= to; ++i) {
         const double x = shiftOf(r, i);
-        apart = std::fabs(x) <= FLT_MAX && x != previous;
+        apart = std::isfinite(x) && x != previous;
         previous = x;
     }
     if (apart) return {};
     return where + " gives OFFSET = " + exactText(r.OFFSET) + ", SW_p = " + exactText(r.SW_p) + " and SF = " +
-           exactText(r.SF) + ": its points do not lie at distinct shifts within single precision.";
+           exactText(r.SF) + ": its points do not lie at distinct, finite shifts.";
 }
 
 // A value as the import writes it into a field (the text of its float) and
@@ -146,23 +145,24 @@ Result<ProcsRecords> parseProcsText(std::string_view text, const std::string& fi
             return where + " gives " + std::string(label) + " " + std::string(digits) + ", which is out of range.";
         return where + " holds no whole number after " + quoted(label) + ".";
     };
-    auto realRecord = [&](std::string_view label, double& into) -> std::string {
+    // inForm: the value goes into a field of the form (SW_p into Width, SF
+    // into Larmor), which holds single precision.
+    auto realRecord = [&](std::string_view label, bool inForm, double& into) -> std::string {
         const std::optional<std::string_view> token = jcampRecordValue(text, label);
         if (!token) return where + " has no " + quoted(label) + " record.";
         const std::optional<double> value = parseNumber(*token);
         if (!value) return where + " holds no number after " + quoted(label) + ".";
         const std::string gives = where + " gives " + std::string(label) + " " + std::string(*token);
         if (!std::isfinite(*value)) return gives + ", which is not a finite number.";
-        // The form holds single precision: a value beyond its range is no usable number either.
-        if (std::fabs(*value) > FLT_MAX) return gives + ", which lies beyond single precision.";
+        if (inForm && std::fabs(*value) > FLT_MAX) return gives + ", which lies beyond single precision.";
         into = *value;
         return {};
     };
 
     std::string error = integerRecord("##$SI=", true, records.SI);
-    if (error.empty()) error = realRecord("##$OFFSET=", records.OFFSET);
-    if (error.empty()) error = realRecord("##$SW_p=", records.SW_p);
-    if (error.empty()) error = realRecord("##$SF=", records.SF);
+    if (error.empty()) error = realRecord("##$OFFSET=", false, records.OFFSET);
+    if (error.empty()) error = realRecord("##$SW_p=", true, records.SW_p);
+    if (error.empty()) error = realRecord("##$SF=", true, records.SF);
     if (error.empty()) error = integerRecord("##$BYTORDP=", false, records.BYTORDP);
     if (error.empty()) error = integerRecord("##$DTYPP=", false, records.DTYPP);
     if (!error.empty()) return R::failure(error);

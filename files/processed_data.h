@@ -42,16 +42,17 @@ struct ProcessedSpectrum {
 std::optional<std::string_view> jcampRecordValue(std::string_view text, std::string_view label);
 
 // The records of a `procs` text, in any order.  SI, OFFSET, SW_p and SF must be
-// there with numbers (2 <= SI, SF > 0, SW_p > 0, the reals within single
-// precision); BYTORDP and DTYPP count as 0 when missing.  Refused as well: an
-// axis whose first or last two points are not distinct shifts within single
-// precision's range (checkProcsPoints looks at all of them), and a window
-// whose Center, Width or Larmor, as the import writes them into the form, no
-// calculation accepts.  `fileName` goes into the messages.
+// there with finite numbers (2 <= SI, SF > 0, SW_p > 0; SW_p and SF, which go
+// into the form, within single precision's range); BYTORDP and DTYPP count as
+// 0 when missing.  Refused as well: an axis whose first or last two points are
+// not distinct, finite shifts in double precision (checkProcsPoints looks at
+// all of them), and a window whose Center, Width or Larmor, as the import
+// writes them into the form, no calculation accepts.  `fileName` goes into the
+// messages.
 Result<ProcsRecords> parseProcsText(std::string_view text, const std::string& fileName);
 
 // Refuses an axis of which two neighbouring points fall on one shift, or a
-// point lies beyond single precision's range; the message names the records.
+// point has no finite shift; the message names the records.
 // It visits every point: run it once 1r is known to hold SI of them.
 Status checkProcsPoints(const ProcsRecords& records, const std::string& fileName);
 

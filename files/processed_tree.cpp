@@ -219,6 +219,21 @@ bool agree(const Ends& a, const Ends& b, double spacing)
     return std::fabs(a.first - b.first) <= most && std::fabs(a.last - b.last) <= most;
 }
 
+// An axis in ppm of the reference `MHz` as the absolute frequencies (Hz) that
+// Open Spectrum draws on its Hz axis, and TopSpin's axis gives, in the import's
+// arithmetic.
+Ends hzEnds(const Ends& ppm, double MHz)
+{
+    const double reference = MHz * 1000000.0;
+    return {ppm.first * reference / 1000000.0 + reference, ppm.last * reference / 1000000.0 + reference};
+}
+
+// Point spacing of the calculated axis, Hz.
+double hzSpacingOf(const ProcessedTreeInput& in)
+{
+    return in.width / static_cast<double>(in.points.size());
+}
+
 // The decimals beyond which a value's fixed-point text only spells out the
 // binary digits of its double: seventeen significant digits give any double back.
 int mostDecimals(double value)
@@ -253,14 +268,21 @@ struct AxisRecords {
         read.*kRecord[k] = numberOf(text[k]);
     }
     // How far, in points of the calculated axis, the rounding of each record
-    // alone moves TopSpin's axis at its worse end.
-    double cost(int k, const ProcessedTreeInput& in) const
+    // alone moves TopSpin's axis at its worse end: on the ppm scale, or on
+    // the absolute frequencies SF * (1e6 + ppm) Hz (point i at SF * (1e6 +
+    // OFFSET) - i * SW_p / SI).
+    double cost(int k, const ProcessedTreeInput& in, bool hz) const
     {
-        const double spacing = std::fabs(spacingOf(in));
         const double span = static_cast<double>(in.points.size() - 1) / in.points.size();
         const double off = std::fabs(read.*kRecord[k] - values[k]);
-        const double ppm = k == 0 ? off : k == 1 ? off * span / in.BF : off * span * in.width / (in.BF * in.BF);
-        return std::isnan(ppm) ? std::numeric_limits<double>::infinity() : ppm / spacing;
+        double moved;
+        if (hz)
+            moved = (k == 0 ? off * in.BF : k == 1 ? off * span : off * std::fabs(1000000.0 + in.offset)) /
+                    std::fabs(hzSpacingOf(in));
+        else
+            moved = (k == 0 ? off : k == 1 ? off * span / in.BF : off * span * in.width / (in.BF * in.BF)) /
+                    std::fabs(spacingOf(in));
+        return std::isnan(moved) ? std::numeric_limits<double>::infinity() : moved;
     }
 };
 
@@ -300,7 +322,9 @@ Status checkTreeTexts(const ProcessedTreeInput& in, const std::string& procs, co
     const double spacing = spacingOf(in);
     const Ends calculated = calculatedEnds(in);
     const Ends topSpin = procsEnds(*read.value);
-    if (!agree(topSpin, calculated, spacing)) return unwritableAxis(in);
+    if (!agree(topSpin, calculated, spacing) ||
+        !agree(hzEnds(topSpin, read.value->SF), hzEnds(calculated, in.BF), hzSpacingOf(in)))
+        return unwritableAxis(in);
     if (acqus.empty()) return Status::success();
     // So must the reader of acqus, with the SF of procs.
     auto number = [&acqus](std::string_view label) {
@@ -409,21 +433,27 @@ AxisTexts axisTexts(const ProcessedTreeInput& in)
 {
     AxisRecords r(in);
     const Ends calculated = calculatedEnds(in);
+    const Ends calculatedHz = hzEnds(calculated, in.BF);
     const double spacing = spacingOf(in);
     const bool withAcqus = !in.nucleus.empty();
     AxisTexts t;
     // One more decimal each time, to the record whose rounding moves the axis
     // most, until TopSpin's axis lies on the calculated one, and close enough
     // for an SFO1 to put the acqus reader's there too (SFO1 - SF loses digits
-    // of SFO1); where six serve, the records are as TopSpin writes them.
+    // of SFO1); then, so that its absolute frequencies lie on the plotted Hz
+    // axis as well (SF weighs 1e6 + OFFSET times), until they do.  Where six
+    // serve, the records are as TopSpin writes them.
     for (;;) {
         const Ends topSpin = procsEnds(r.read);
         const bool procsAgree = agree(topSpin, calculated, spacing);
         const bool acqusAgree = fewestSfo1(r.read, topSpin, calculated, spacing, t.SFO1);
-        if (procsAgree && (acqusAgree || !withAcqus)) break;
+        const bool onThePlot = procsAgree && (acqusAgree || !withAcqus);
+        if (onThePlot && agree(hzEnds(topSpin, r.read.SF), calculatedHz, hzSpacingOf(in))) break;
+        const bool hz = onThePlot;
         int worst = -1;
         for (int k = 0; k < 3; ++k)
-            if (r.decimals[k] < mostDecimals(r.values[k]) && (worst < 0 || r.cost(k, in) > r.cost(worst, in)))
+            if (r.decimals[k] < mostDecimals(r.values[k]) &&
+                (worst < 0 || r.cost(k, in, hz) > r.cost(worst, in, hz)))
                 worst = k;
         if (worst < 0) break;  // every digit written: the check refuses the tree
         ++r.decimals[worst];

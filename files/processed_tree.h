@@ -43,7 +43,9 @@ ProcessedTreeInput processedTreeInputFor(std::vector<std::int32_t> points, doubl
 
 // Refuses a tree whose procs file the import would refuse, or whose axis, as
 // either reader rebuilds it from the numbers as written, would lie more than
-// 1/100 of a point off the calculated one or off the other reader's.
+// 1/100 of a point off the calculated one or off the other reader's, on the
+// ppm scale or, for procs, in the absolute frequencies SF * (1e6 + ppm) Hz
+// that Open Spectrum's Hz axis draws.
 Status checkProcessedTreeInput(const ProcessedTreeInput& in);
 
 // The texts of the parameter files.  `pathText` is what their path line
@@ -54,9 +56,10 @@ std::string procsText(const ProcessedTreeInput& in, const std::string& pathText,
 
 // The numbers of the axis as the files write them: OFFSET, SW_p (and SW_h),
 // SF (and BF1), each with the fewest decimals, six at least, that put
-// TopSpin's axis within 1/100 of a point of the calculated one; and SFO1, the
-// frequency of point SI / 2 that procs gives, with as many decimals (six at
-// least) as put the acqus reader's axis on the calculated one and on TopSpin's.
+// TopSpin's axis within 1/100 of a point of the calculated one, in ppm and in
+// Hz; and SFO1, the frequency of point SI / 2 that procs gives, with as many
+// decimals (six at least) as put the acqus reader's axis on the calculated one
+// and on TopSpin's.
 struct AxisTexts {
     std::string OFFSET, SW_p, SF, SFO1;
 };

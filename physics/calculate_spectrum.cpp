@@ -118,8 +118,9 @@ RunValues prepareCalculation(int NP, const CalculationTexts& texts, const Calcul
 CalculationStatus calculateSpectrum(int NP, const CalculationTexts& texts, const CalculationModes& modes,
                                     CalculationForm& form, SpectrumResult& result)
 {
-    // The reference does not come from the form: refused before the form
-    // shows, ties or repairs anything (the window is only read).
+    // A reference that gives the window no ppm axis is refused before the
+    // form shows, ties or repairs anything (the window and the Larmor field
+    // are only read).
     if (const std::string refusal = referenceRefusal(modes, NP, form); !refusal.empty()) {
         form.showMessage(refusal);
         return CalculationStatus::BadReference;
@@ -182,6 +183,7 @@ CalculationStatus calculateSpectrum(int NP, const CalculationTexts& texts, const
     result.run.width = run.width;
     result.run.spin = run.main.S;
     result.run.points = NP;
+    result.run.source = referenceSource(modes);
     form.hideProgress();
     return CalculationStatus::Done;
 }

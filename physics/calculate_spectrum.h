@@ -22,8 +22,8 @@ enum class CalculationStatus {
 
 // The whole command: NP is 500 or 2000.  On Done, result holds the new set;
 // otherwise it is left as it was.  Field repairs and ties stay in the form
-// after Done and OutOfMemory; a bad reference is refused before the form is
-// read.
+// after Done and OutOfMemory; a reference that gives the window no ppm axis
+// is refused before the form shows, ties or repairs anything.
 CalculationStatus calculateSpectrum(int NP, const CalculationTexts& texts, const CalculationModes& modes,
                                     CalculationForm& form, SpectrumResult& result);
 

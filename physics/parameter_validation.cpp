@@ -6,6 +6,7 @@
 #include "shift_axis.h"
 #include "spin_table.h"
 
+#include <cctype>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -34,7 +35,7 @@ enum class Test {
     Above,              // finite and > limit
     Spin,               // one of the six supported spins
     ResolvedWidth,      // above 0 and wide enough that the bin edges stay apart at the centre
-    ShiftAxis,          // a reference that gives the window a ppm axis, unless the axis is in Hz
+    NonZeroReference,   // a reference other than 0, unless the axis is in Hz
 };
 enum class Repair {
     None,
@@ -98,7 +99,7 @@ const ValidationRow ValidationTable[] = {
                 20000}}},
     {1, 6, 1, {{Quantity::Spin, Test::Spin, 0, kSpinMessage, Repair::WriteField, "1", 0}}},
     {0, 0, 1, {{Quantity::Reference, Test::None, 0, nullptr, Repair::None, nullptr, 0}}},
-    {0, 0, 1, {{Quantity::ZeroReference, Test::ShiftAxis, 0, nullptr, Repair::ReferToCentre, "0.1", 0}}},
+    {0, 0, 1, {{Quantity::ZeroReference, Test::NonZeroReference, 0, nullptr, Repair::ReferToCentre, "0.1", 0}}},
     {0, 0, 1, {{Quantity::Quality, Test::Above, 0, nullptr, Repair::WriteFieldAndValue, "20", 20}}},
 };
 
@@ -170,7 +171,7 @@ bool passes(const Check& c, double value, const RunValues& run, const Calculatio
     case Test::Above: return std::isfinite(value) && value > c.limit;
     case Test::Spin: return isSupportedSpin(static_cast<float>(value));
     case Test::ResolvedWidth: return isUsableWidth(value, run.middle);
-    case Test::ShiftAxis: return modes.axe == 1 || usableShiftAxis(value, run.middle, run.width, run.NP);
+    case Test::NonZeroReference: return modes.axe == 1 || value != 0.0;
     case Test::None: break;
     }
     return true;
@@ -186,13 +187,23 @@ const char* messageOf(const Check& c, const CalculationTexts& texts)
 // them is in force.
 std::optional<double> chosenReference(const CalculationModes& modes)
 {
-    if (modes.change != 10000) return std::nullopt;
-    if (modes.ref == 2) return modes.vII;
-    if (modes.ref == 1) return modes.varia * 1000000.0;
+    switch (referenceSource(modes)) {
+    case ReferenceSource::Experimental: return modes.vII;
+    case ReferenceSource::Typed: return modes.varia * 1000000.0;
+    case ReferenceSource::Larmor: break;
+    }
     return std::nullopt;
 }
 
 } // namespace
+
+ReferenceSource referenceSource(const CalculationModes& modes)
+{
+    if (modes.change != 10000) return ReferenceSource::Larmor;
+    if (modes.ref == 2) return ReferenceSource::Experimental;
+    if (modes.ref == 1) return ReferenceSource::Typed;
+    return ReferenceSource::Larmor;
+}
 
 bool isUsableWidth(double width, double middle)
 {
@@ -207,22 +218,34 @@ double referenceFrequency(const RunValues& run, const CalculationModes& modes)
 
 std::string referenceRefusal(const CalculationModes& modes, int NP, CalculationForm& form)
 {
-    const std::optional<double> vI = chosenReference(modes);
-    if (!vI || modes.axe == 1) return {};
+    if (modes.axe == 1) return {};
+    const ReferenceSource source = referenceSource(modes);
+    // A negative Larmor frequency stands for its magnitude; one of 0 is the
+    // table's to report and repair.
+    const double vI =
+        chosenReference(modes).value_or(std::fabs(static_cast<double>(form.readField(FormField::Larmor))));
+    if (source == ReferenceSource::Larmor && vI == 0.0) return {};
     // The window as the run will bin it: the centre as read, the width as its
     // checks will leave it.
     RunValues window;
     window.middle = form.readField(FormField::Center);
     window.width = form.readField(FormField::Width);
     window.width = checkedWidth(window);
-    if (usableShiftAxis(*vI, window.middle, window.width, NP)) return {};
-    // Repairing the Larmor field instead would replace a value that is not
-    // at fault, and a negative reference would turn the ppm axis around.
-    const std::string source = modes.ref == 2 ? "The reference frequency taken from the experimental spectrum"
-                                              : "The typed reference frequency";
-    return source + " is " + referenceText(*vI) + ", but chemical shifts need " + kShiftAxisNeeds +
-           "; nothing was calculated.  Type another in \"Change Reference Frequency\", or go back to the Larmor "
-           "frequency of the main site with \"Set as Larmor Frequency\" (both in Scale > Reference Frequency).";
+    const ShiftAxisFault fault = shiftAxisFault(vI, window.middle, window.width, NP);
+    if (fault == ShiftAxisFault::None) return {};
+    // Repairing the Larmor field would replace a value that is not at fault
+    // (or, with the Larmor reference, one that is not 0), and a negative
+    // reference would turn the ppm axis around.  The advice never names the
+    // reference in force.
+    std::string text = referenceSourceText(source);
+    text.front() = static_cast<char>(std::toupper(static_cast<unsigned char>(text.front())));
+    text += " is " + referenceText(vI) + shiftAxisCause(fault) + "; nothing was calculated.  ";
+    if (source == ReferenceSource::Larmor)
+        return text + "Type a reference frequency near the window in \"Change Reference Frequency\" (Scale > "
+                      "Reference Frequency), correct the Larmor frequency, or calculate on the frequency axis "
+                      "(Scale > Frequency).";
+    return text + "Type another in \"Change Reference Frequency\", or go back to the Larmor frequency of the main "
+                  "site with \"Set as Larmor Frequency\" (both in Scale > Reference Frequency).";
 }
 
 float checkedWidth(const RunValues& run)

@@ -3,6 +3,7 @@
 // of the form and of the run, and the reference frequency.
 
 #include "calculation_form.h"
+#include "spectrum_result.h"
 
 #include <string>
 
@@ -22,10 +23,13 @@ void validateParameters(RunValues& run, const CalculationTexts& texts, const Cal
 // Reference frequency in Hz before the zero check.
 double referenceFrequency(const RunValues& run, const CalculationModes& modes);
 
-// Why a run of NP points cannot go on with the typed or the experimental
-// reference frequency in force: on the ppm axis it must give the window of the
-// form a ppm axis (see usableShiftAxis).  Empty when it may.  Only reads the
-// form.  The Larmor reference is the table's to check and repair.
+// The source of the reference frequency that the modes put in force.
+ReferenceSource referenceSource(const CalculationModes& modes);
+
+// Why a run of NP points cannot go on with the reference frequency in force:
+// on the ppm axis it must give the window of the form a ppm axis (see
+// usableShiftAxis).  Empty when it may.  Only reads the form.  A Larmor
+// field that reads 0 is the table's to report and repair.
 std::string referenceRefusal(const CalculationModes& modes, int NP, CalculationForm& form);
 
 // The spectral width that the width checks leave a run with: run.width, or

@@ -6,6 +6,9 @@
 
 #include <vector>
 
+// Where a run's reference frequency came from.
+enum class ReferenceSource { Larmor, Typed, Experimental };
+
 // The settings of the run that made a result set.  They describe its axis
 // whatever the form holds since, so the export writes them, not the form.
 struct SpectrumRun {
@@ -14,6 +17,7 @@ struct SpectrumRun {
     double width = 0.0;  // spectral width, Hz
     float spin = 0.0f;   // spin of the main site
     int points = 0;      // spectrum points; 0 until a calculation has made the set
+    ReferenceSource source = ReferenceSource::Larmor; // of vI
 };
 
 // One result set: NP entries per array.  t and y are the plotted arrays

@@ -38,6 +38,8 @@ private slots:
     void storedReferenceDecidesChemicalShifts_data();
     void storedReferenceDecidesChemicalShifts();
     void refusedSwitchSaysHowToCalculateAgain();
+    void narrowOvertoneWindowsHaveAPpmAxis_data();
+    void narrowOvertoneWindowsHaveAPpmAxis();
     void scalesAndCurvesOfBothResultSets();
     void theLastCalculationChoosesTheSet();
     void beforeAnyCalculationTheZeroSetIsDrawn();
@@ -123,7 +125,9 @@ void TestMainWindow::storedReferenceDecidesChemicalShifts_data()
     QTest::newRow("reference 0") << 0 << 0.0 << "100" << 0 << "0 MHz";
     QTest::newRow("reference -3 MHz") << 0 << -3e6 << "100" << 0 << "-3 MHz";
     QTest::newRow("reference 1e30 MHz") << 0 << 1e36 << "100" << 1 << "1e+30 MHz";
-    QTest::newRow("reference 1e-40 MHz") << 0 << 1e-34 << "100" << 2 << "1e-40 MHz";
+    QTest::newRow("reference 1e-316 MHz") << 0 << 1e-310 << "100" << 2 << "1e-316 MHz";
+    // Far from the window, but its points lie apart, as double precision holds them.
+    QTest::newRow("reference 1e-40 MHz") << 0 << 1e-34 << "100" << 2 << none;
     QTest::newRow("reference not a number") << 0 << std::nan("") << "100" << 0 << "not a number";
     QTest::newRow("2000-point set, reference 0") << 1 << 0.0 << "100" << 0 << "0 MHz";
     // A spectrum with its own reference is drawn whatever the form says now.
@@ -156,7 +160,8 @@ void TestMainWindow::storedReferenceDecidesChemicalShifts()
     shifts();
     const double* ppm = set == 1 ? w.largetts : w.tts;
     if (!refusal.isEmpty()) {
-        QCOMPARE(messages, QStringList{QString::fromStdString(storedReferenceRefusal(vI))});
+        QCOMPARE(messages, QStringList{QString::fromStdString(storedReferenceRefusal(set == 1 ? w.largeSpectrumRun
+                                                                                              : w.spectrumRun))});
         QVERIFY2(messages[0].contains(" of " + refusal + ", "), qPrintable(messages[0]));
         QCOMPARE(w.axe, 1);
         QCOMPARE(title(), kHzTitle);
@@ -185,7 +190,10 @@ void TestMainWindow::refusedSwitchSaysHowToCalculateAgain()
         w.findChild<QAction*>(command)->trigger();
         QVERIFY2(messages.isEmpty(), qPrintable(messages.join('\n')));
         shifts();
-        QCOMPARE(messages, QStringList{QString::fromStdString(storedReferenceRefusal(0))});
+        const SpectrumRun& run = w.large == 1 ? w.largeSpectrumRun : w.spectrumRun;
+        QCOMPARE(run.vI, 0.0);
+        QVERIFY(run.source == ReferenceSource::Typed);
+        QCOMPARE(messages, QStringList{QString::fromStdString(storedReferenceRefusal(run))});
         QCOMPARE(w.axe, 1);
         messages.clear();
     }
@@ -197,6 +205,75 @@ void TestMainWindow::refusedSwitchSaysHowToCalculateAgain()
     QCOMPARE(w.axe, 0);
     QCOMPARE(w.signal->sample(250).x(), w.tts[250]);
     QVERIFY(std::abs(w.tts[250] - (w.ttf[250] - 1e8) / 100) < 1e-6);
+}
+
+void TestMainWindow::narrowOvertoneWindowsHaveAPpmAxis_data()
+{
+    QTest::addColumn<QString>("larmor");
+    QTest::addColumn<QString>("spin");
+    QTest::addColumn<QString>("overtone");  // the Center Frequency menu's action
+    QTest::addColumn<QString>("width");
+    QTest::addColumn<QString>("cq");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("mayBeFlat");  // intensities of high overtones below single precision
+    // Near 1000000 ppm and more, a float holds shifts in steps of 0.0625 ppm
+    // or more: wider than each of these windows.
+    QTest::newRow("first overtone of spin 1 at 500.1234 MHz, 30 Hz")
+        << "500.1234" << "1" << "actionFirst_OT" << "30" << "0.01" << "actionCalculate" << false;
+    QTest::newRow("eighth overtone of spin 9/2 at 100 MHz, 40 Hz")
+        << "100" << "4.5" << "actionEighth_OT" << "40" << "0.01" << "actionCalculate_Figure_2000_pts" << true;
+    QTest::newRow("sixth overtone of spin 9/2 at 800 MHz, 100 Hz")
+        << "800" << "4.5" << "actionSixth_OT" << "100" << "0.01" << "actionCalculate" << true;
+}
+
+// A narrow window far from the Larmor frequency is calculated and drawn in
+// ppm, on either axis first, and the Larmor field keeps its value.
+void TestMainWindow::narrowOvertoneWindowsHaveAPpmAxis()
+{
+    QFETCH(QString, larmor);
+    QFETCH(QString, spin);
+    QFETCH(QString, overtone);
+    QFETCH(QString, width);
+    QFETCH(QString, cq);
+    QFETCH(QString, command);
+    QFETCH(bool, mayBeFlat);
+    MainWindow& w = *window;
+    const std::pair<const char*, QString> fields[] = {
+        {"Larmor", larmor}, {"Spin", spin}, {"CQ", cq}, {"LB", "0.01"}, {"Width", width}, {"POWDER", "8"}};
+    for (const auto& f : fields) w.findChild<QLineEdit*>(f.first)->setText(f.second);
+    w.findChild<QAction*>(overtone)->trigger();
+    const QString centre = w.findChild<QLineEdit*>("Center")->text();
+    const int NP = command == "actionCalculate" ? 500 : 2000;
+    auto calculate = [&] {
+        w.findChild<QAction*>(command.toLatin1().constData())->trigger();
+        if (mayBeFlat && messages.size() == 1 && messages[0].startsWith("No line of the spectrum falls between"))
+            messages.clear();
+        QVERIFY2(messages.isEmpty(), qPrintable(messages.join('\n')));
+        const double* yy = NP == 2000 ? w.largeyy : w.yy;
+        if (!mayBeFlat) QCOMPARE(*std::max_element(yy, yy + NP), 1.0);
+        QCOMPARE(w.findChild<QLineEdit*>("Larmor")->text(), larmor);
+        QCOMPARE(w.findChild<QLineEdit*>("Center")->text(), centre);
+        QCOMPARE(w.large, NP == 2000 ? 1 : 0);
+        QCOMPARE(w.vI, static_cast<double>(larmor.toFloat() * 1e6f));
+    };
+    auto drawnInPpm = [&] {
+        const double* ppm = NP == 2000 ? w.largetts : w.tts;
+        QCOMPARE(w.axe, 0);
+        QCOMPARE(title(), kPpmTitle);
+        for (int i = 1; i < NP; ++i) QVERIFY(ppm[i] > ppm[i - 1]);
+        for (int i : {0, NP / 2, NP - 1}) QCOMPARE(w.signal->sample(i).x(), ppm[i]);
+        QCOMPARE(xScale(), std::make_pair(ppm[NP - 1], ppm[1]));
+    };
+
+    calculate();
+    drawnInPpm();
+
+    frequency();
+    calculate();
+    QCOMPARE(title(), kHzTitle);
+    shifts();
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join('\n')));
+    drawnInPpm();
 }
 
 void TestMainWindow::scalesAndCurvesOfBothResultSets()

@@ -617,34 +617,79 @@ void TestMainWindow::exportDescribesTheSpectrumItHolds()
 void TestMainWindow::narrowWindowsAreSavedOnTheirAxis_data()
 {
     QTest::addColumn<int>("points");
-    QTest::addColumn<QString>("larmor");  // MHz, the centre too
+    QTest::addColumn<QString>("larmor");  // MHz
+    QTest::addColumn<QString>("centre");  // MHz; empty: the Larmor frequency, or the overtone's
+    QTest::addColumn<QString>("overtone");  // the Center Frequency menu's action, or empty
     QTest::addColumn<QString>("width");   // Hz
-    QTest::addColumn<bool>("sixDecimals");  // OFFSET as TopSpin writes it
+    QTest::addColumn<QString>("typed");   // a typed reference (MHz), or empty
+    QTest::addColumn<QString>("spin");
+    QTest::addColumn<QString>("cq");
+    QTest::addColumn<QString>("lb");
+    QTest::addColumn<int>("sixDecimals");  // OFFSET as TopSpin writes it: 1 yes, 0 no, -1 either
+    const QString none;
+    // A narrow central line: spin 5/2, a small coupling and broadening.
     // Six decimals of OFFSET put these trees more than 1/100 of a point off.
-    QTest::newRow("10 Hz, 500 points") << 500 << "500.1234" << "10" << false;
-    QTest::newRow("30 Hz, 2000 points") << 2000 << "500.1234" << "30" << false;
-    QTest::newRow("41 Hz at 787.96 MHz, 2000 points") << 2000 << "787.96" << "41" << false;
+    QTest::newRow("10 Hz, 500 points") << 500 << "500.1234" << none << none << "10" << none << "2.5" << "0.01"
+                                       << "0.01" << 0;
+    QTest::newRow("30 Hz, 2000 points") << 2000 << "500.1234" << none << none << "30" << none << "2.5" << "0.01"
+                                        << "0.01" << 0;
+    QTest::newRow("41 Hz at 787.96 MHz, 2000 points") << 2000 << "787.96" << none << none << "41" << none << "2.5"
+                                                      << "0.01" << "0.01" << 0;
     // ... and not these.
-    QTest::newRow("41 Hz at 787.96 MHz, 500 points") << 500 << "787.96" << "41" << true;
-    QTest::newRow("20 Hz, 500 points") << 500 << "500.1234" << "20" << true;
-    QTest::newRow("50 Hz, 2000 points") << 2000 << "500.1234" << "50" << true;
+    QTest::newRow("41 Hz at 787.96 MHz, 500 points") << 500 << "787.96" << none << none << "41" << none << "2.5"
+                                                     << "0.01" << "0.01" << 1;
+    QTest::newRow("20 Hz, 500 points") << 500 << "500.1234" << none << none << "20" << none << "2.5" << "0.01"
+                                       << "0.01" << 1;
+    QTest::newRow("50 Hz, 2000 points") << 2000 << "500.1234" << none << none << "50" << none << "2.5" << "0.01"
+                                        << "0.01" << 1;
+    // Windows far from their reference, whose shifts a float could not hold apart.
+    QTest::newRow("first overtone of spin 1 at 500.1234 MHz, 30 Hz")
+        << 500 << "500.1234" << none << "actionFirst_OT" << "30" << none << "1" << "0.01" << "0.01" << -1;
+    QTest::newRow("first overtone of spin 1 at 500.1234 MHz, 30 Hz, 2000 points")
+        << 2000 << "500.1234" << none << "actionFirst_OT" << "30" << none << "1" << "0.01" << "0.01" << -1;
+    QTest::newRow("eighth overtone of spin 9/2 at 100 MHz, 40 Hz")
+        << 2000 << "100" << none << "actionEighth_OT" << "40" << none << "4.5" << "1" << "0.01" << -1;
+    QTest::newRow("sixth overtone of spin 9/2 at 800 MHz, 100 Hz")
+        << 500 << "800" << none << "actionSixth_OT" << "100" << none << "4.5" << "3" << "0.01" << -1;
+    // References that six decimals of SF would move by up to 0.5 Hz: the
+    // absolute Hz axis of the tree would lie hundreds of points off.
+    QTest::newRow("2.5 Hz at 6.0968005 MHz") << 2000 << "6.0968005" << none << none << "2.5" << none << "2.5"
+                                             << "1e-8" << "0.02" << -1;
+    QTest::newRow("20 Hz against a typed 430.1234567 MHz")
+        << 2000 << "500.1234" << none << none << "20" << "430.1234567" << "2.5" << "0.01" << "0.01" << -1;
 }
 
 void TestMainWindow::narrowWindowsAreSavedOnTheirAxis()
 {
     QFETCH(int, points);
     QFETCH(QString, larmor);
+    QFETCH(QString, centre);
+    QFETCH(QString, overtone);
     QFETCH(QString, width);
-    QFETCH(bool, sixDecimals);
+    QFETCH(QString, typed);
+    QFETCH(QString, spin);
+    QFETCH(QString, cq);
+    QFETCH(QString, lb);
+    QFETCH(int, sixDecimals);
     MainWindow& w = *window;
-    // A narrow central line: spin 5/2, a small coupling and broadening.
-    for (const char* f : {"Larmor", "Center"}) field(f)->setText(larmor);
+    field("Larmor")->setText(larmor);
+    field("Center")->setText(centre.isEmpty() ? larmor : centre);
     field("Width")->setText(width);
-    field("Spin")->setText("2.5");
-    field("CQ")->setText("0.01");
-    field("LB")->setText("0.01");
+    field("Spin")->setText(spin);
+    field("CQ")->setText(cq);
+    field("LB")->setText(lb);
     field("POWDER")->setText("10");
+    if (!overtone.isEmpty()) trigger(overtone.toLatin1().constData());
+    if (!typed.isEmpty()) {
+        varia = static_cast<float>(typed.toDouble());  // as the dialog stores it
+        w.ref = 1;
+        w.change = 10000;
+    }
     trigger(points == 2000 ? "actionCalculate_Figure_2000_pts" : "actionCalculate");
+    // The weak lines of high overtones may lie below single precision.
+    if (!overtone.isEmpty() && spin == "4.5" && messages.size() == 1 &&
+        messages[0].startsWith("No line of the spectrum falls between"))
+        messages.clear();
     QVERIFY2(messages.isEmpty(), qPrintable(messages.join('\n')));
 
     const QString root = scratch->path() + "/narrow";
@@ -659,15 +704,25 @@ void TestMainWindow::narrowWindowsAreSavedOnTheirAxis()
         QVERIFY2(off <= 0.01, qPrintable(QStringLiteral("%1 of a point off").arg(off)));
     }
     const QByteArray offset = jcampRecords(procs)["OFFSET"];
-    QCOMPARE(offset.size() - offset.indexOf('.') - 1 == 6, sixDecimals);
+    if (sixDecimals >= 0) QCOMPARE(offset.size() - offset.indexOf('.') - 1 == 6, sixDecimals == 1);
 
-    // The import takes it back onto the calculated curve.
+    // The import takes it back onto the calculated curve, on the ppm axis and
+    // on the Hz axis it draws from SF.
     open(root + "/1/pdata/1/1r");
     QVERIFY2(messages.isEmpty(), qPrintable(messages.join('\n')));
     const QVector<QPointF> red = curvePoints(w.signal2), blue = curvePoints(w.signal);
     QCOMPARE(red.size(), points);
-    const double spacing = width.toDouble() / points / (w.vI / 1e6);  // ppm
-    for (int i = 0; i < points; ++i) QVERIFY(std::abs(red[i].x() - blue[points - 1 - i].x()) <= 0.01 * spacing);
+    const double bin = width.toDouble() / points;
+    const double spacing = bin / (w.vI / 1e6);  // ppm
+    double worst = 0;
+    for (int i = 0; i < points; ++i) worst = std::max(worst, std::abs(red[i].x() - blue[points - 1 - i].x()) / spacing);
+    QVERIFY2(worst <= 0.01, qPrintable(QStringLiteral("%1 of a point off in ppm").arg(worst)));
+    trigger("actionFrequency");
+    const QVector<QPointF> redHz = curvePoints(w.signal2), blueHz = curvePoints(w.signal);
+    worst = 0;
+    for (int i = 0; i < points; ++i)
+        worst = std::max(worst, std::abs(redHz[i].x() - blueHz[points - 1 - i].x()) / bin);
+    QVERIFY2(worst <= 0.01, qPrintable(QStringLiteral("%1 of a point off in Hz").arg(worst)));
 }
 
 void TestMainWindow::nucleusIsThatOfTheCalculatedSpin()
@@ -761,7 +816,7 @@ void TestMainWindow::exportRefusesBeforeItWrites_data()
     QTest::newRow("run with a reference of 1e30 MHz")
         << true << 0 << 1 << "1e30" << "100"
         << "The spectrum is not saved: the procs file of the spectrum gives OFFSET = -1e+06, SW_p = 4e+05 and SF = "
-           "1e+30: its points do not lie at distinct shifts within single precision.";
+           "1e+30: its points do not lie at distinct, finite shifts.";
 }
 
 void TestMainWindow::exportRefusesBeforeItWrites()

@@ -32,13 +32,15 @@ namespace {
 const QString kOutOfMemory =
     "There was not enough memory to finish this command; the spectra and the plot are as they were before it.";
 
-QString referenceRefusal(const QString& source, const QString& value)
+const QString kNeedsAReference = ", but chemical shifts need a reference frequency above 0 MHz";
+const QString kFarAbove = ", so far above the spectral window that its points would not lie at distinct chemical "
+                          "shifts (all of them near -1000000 ppm)";
+
+QString referenceRefusal(const QString& source, const QString& value, const QString& cause = kNeedsAReference)
 {
-    return source + " is " + value +
-           ", but chemical shifts need a reference frequency above 0 MHz that gives the points of the spectrum finite "
-           "shifts that are not all the same; nothing was calculated.  Type another in \"Change Reference "
-           "Frequency\", or go back to the Larmor frequency of the main site with \"Set as Larmor Frequency\" (both "
-           "in Scale > Reference Frequency).";
+    return source + " is " + value + cause +
+           "; nothing was calculated.  Type another in \"Change Reference Frequency\", or go back to the Larmor "
+           "frequency of the main site with \"Set as Larmor Frequency\" (both in Scale > Reference Frequency).";
 }
 
 QString typedNotANumber(const QString& text)
@@ -179,6 +181,7 @@ void TestMainWindow::answer(const char* action, const QString& text)
 void TestMainWindow::useReference(const QString& typed, double vII)
 {
     window->vII = vII;
+    if (typed.startsWith("Larmor ")) return;  // the field, set before
     if (typed.isNull()) {
         window->ref = 2;
         window->change = 10000;
@@ -278,16 +281,18 @@ void TestMainWindow::badReferenceRefusesTheRun_data()
                                     << QStringList{referenceRefusal(experimentalSource, "0 MHz")};
     QTest::newRow("experimental nan") << QString() << std::nan("") << "actionCalculate"
                                       << QStringList{referenceRefusal(experimentalSource, "not a number")};
-    // So far from the window that every point has one shift, or shifts beyond
-    // single precision: refused as 0 is.
+    // So far above the window that its points share shifts: refused as 0 is.
     QTest::newRow("typed 1e30") << "1e30" << 100e6 << "actionCalculate"
-                                << QStringList{referenceRefusal(typedSource, "1e+30 MHz")};
-    QTest::newRow("typed 1e-40, 2000 points") << "1e-40" << 100e6 << "actionCalculate_Figure_2000_pts"
-                                              << QStringList{referenceRefusal(typedSource, "9.99995e-41 MHz")};
+                                << QStringList{referenceRefusal(typedSource, "1e+30 MHz", kFarAbove)};
     QTest::newRow("experimental 1e30 MHz") << QString() << 1e36 << "actionCalculate_Figure_2000_pts"
-                                           << QStringList{referenceRefusal(experimentalSource, "1e+30 MHz")};
-    QTest::newRow("experimental 1e-40 MHz") << QString() << 1e-34 << "actionCalculate"
-                                            << QStringList{referenceRefusal(experimentalSource, "1e-40 MHz")};
+                                           << QStringList{referenceRefusal(experimentalSource, "1e+30 MHz", kFarAbove)};
+    // So is the Larmor reference, whose field keeps its value.
+    QTest::newRow("Larmor 1e30 MHz")
+        << "Larmor 1e30" << 100e6 << "actionCalculate"
+        << QStringList{"The Larmor frequency of the main site is 1e+30 MHz" + kFarAbove +
+                       "; nothing was calculated.  Type a reference frequency near the window in \"Change Reference "
+                       "Frequency\" (Scale > Reference Frequency), correct the Larmor frequency, or calculate on "
+                       "the frequency axis (Scale > Frequency)."};
 }
 
 void TestMainWindow::badReferenceRefusesTheRun()
@@ -303,6 +308,8 @@ void TestMainWindow::badReferenceRefusesTheRun()
     // Bad values elsewhere in the form are neither reported nor repaired.
     field("Skew")->setText("-2");
     field("Width")->setText("-5");
+    const bool larmor = typed.startsWith("Larmor ");
+    if (larmor) field("Larmor")->setText(typed.mid(7));
     const Snapshot before = snapshot();
 
     useReference(typed, vII);
@@ -312,9 +319,12 @@ void TestMainWindow::badReferenceRefusesTheRun()
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
     QVERIFY(w.findChild<QProgressBar*>("progressBar")->isHidden());
 
-    // Back to the Larmor frequency of the main site, as the message says.
+    // Back to the Larmor frequency of the main site, or a usable one, as the message says.
     messages.clear();
-    trigger("actionSet_as_Larmor_Frequency");
+    if (larmor)
+        field("Larmor")->setText("100");
+    else
+        trigger("actionSet_as_Larmor_Frequency");
     field("Skew")->setText("0");
     field("Width")->setText("400000");
     trigger(command.toLatin1().constData());

@@ -141,9 +141,9 @@ TEST(ProcessedData, BadFilesAreRefusedWithAMessageNamingTheFileOthersReadTheSame
         {"SW_p negative", replaced(procs, "##$SW_p= 1000", "##$SW_p= -20000"), oneR,
          "gives SW_p = -20000: the spectral width must be above 0.", "procs"},
         {"OFFSET so large that the points meet", replaced(procs, "##$OFFSET= 10", "##$OFFSET= 1e30"), oneR,
-         "gives OFFSET = 1e+30, SW_p = 1000 and SF = 100: its points do not lie at distinct shifts within single "
-         "precision.",
-         "procs"},
+         "gives OFFSET = 1e+30, SW_p = 1000 and SF = 100: its points do not lie at distinct, finite shifts.", "procs"},
+        {"SF so small that the shifts are not finite", replaced(procs, "##$SF= 100", "##$SF= 1e-306"), oneR,
+         "gives OFFSET = 10, SW_p = 1000 and SF = 1e-306: its points do not lie at distinct, finite shifts.", "procs"},
         {"SF the Larmor field holds as 0",
          replaced(replaced(procs, "##$SF= 100", "##$SF= 1e-50"), "##$SW_p= 1000", "##$SW_p= 1e-20"), oneR,
          "gives SF = 1e-50: the Larmor field would read 0 MHz, which no calculation can use.", "procs"},

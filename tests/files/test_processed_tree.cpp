@@ -403,6 +403,18 @@ TEST(ProcessedTree, BothReadersPutEveryPointWhereTheRunPutsIt)
         // loses too many of SFO1's digits to follow it, so procs takes one more.
         {"0.014 Hz over 2000 points at 16.787 MHz", 2000, 16.7871418f * 1e6, 16.7871418f * 1e6f, 0.0142351734f,
          nullptr},
+        {"43.5 Hz over 2000 points at 840.1854 MHz", 2000, 840.1854f * 1e6, 840.1854f * 1e6f, 43.5, nullptr},
+        // TopSpin's axis lies on the run's with OFFSET in eight decimals, but
+        // SFO1, near 1680 MHz, cannot follow it until OFFSET has nine.
+        {"0.39 Hz over 2000 points at the first overtone of 840.1854 MHz", 2000, 840.1854f * 1e6f,
+         (2 * 840.1854f) * 1e6f, 0.39, nullptr},
+        // References that six decimals of SF move by up to 0.5 Hz: the
+        // absolute frequencies SF * (1e6 + ppm) Hz would lie hundreds of
+        // points beside the plotted Hz axis.
+        {"2.5 Hz over 2000 points at 6.0968005 MHz", 2000, 6.0968005f * 1e6f, 6.0968005f * 1e6f, 2.5, nullptr},
+        {"20 Hz over 2000 points against a typed 430.1234567 MHz", 2000, static_cast<float>(430.1234567) * 1e6,
+         500.1234f * 1e6f, 20, nullptr},
+        {"a first overtone of 500.1234 MHz over 30 Hz", 2000, 500.1234f * 1e6f, 2 * (500.1234f * 1e6f), 30, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -441,7 +453,18 @@ TEST(ProcessedTree, BothReadersPutEveryPointWhereTheRunPutsIt)
             }
             return most;
         };
+        // Off the run's Hz axis, in points, at the worst point: the axis's
+        // ppm of `sf` (MHz) as the frequencies Open Spectrum draws.
+        auto worstHz = [&](auto axis, double sf) {
+            double most = 0;
+            for (int i = 0; i < c.NP; ++i) {
+                const double run = c.middle - c.width / 2 + (c.NP - i + 0.5) * bin;
+                most = std::max(most, std::fabs(axis(i) * sf + sf * 1e6 - run) / bin);
+            }
+            return most;
+        };
         EXPECT_LE(worst(procsAxis), 0.01);
+        EXPECT_LE(worstHz(procsAxis, SF), 0.01);
         EXPECT_LE(worst([&](int i) { return acqusAxis(a.at("SFO1"), i); }), 0.01);
         // The digits are the fewest that do it.
         if (decimals > 6) {
@@ -452,7 +475,8 @@ TEST(ProcessedTree, BothReadersPutEveryPointWhereTheRunPutsIt)
         EXPECT_EQ(a.at("BF1"), SF);
 
         // Each axis record of procs has six decimals, or the fewest that put
-        // TopSpin's axis on the run's: one fewer would move it too far.
+        // TopSpin's axis on the run's, in ppm and in Hz: one fewer would move
+        // it too far.
         const std::string procs = contents(scratch.path() / "t/1/pdata/1/procs");
         for (const std::string key : {"OFFSET", "SW_p", "SF"}) {
             const std::size_t from = procs.find("##$" + key + "= ") + key.size() + 5;
@@ -462,9 +486,8 @@ TEST(ProcessedTree, BothReadersPutEveryPointWhereTheRunPutsIt)
             if (places == 6) continue;
             std::map<std::string, double> fewer = p;
             fewer[key] = std::stod(decimalsText(p.at(key), places - 1));
-            EXPECT_GT(worst([&](int i) { return fewer.at("OFFSET") - i * fewer.at("SW_p") / (fewer.at("SF") * SI); }),
-                      0.01)
-                << key << " " << text;
+            auto fewerAxis = [&](int i) { return fewer.at("OFFSET") - i * fewer.at("SW_p") / (fewer.at("SF") * SI); };
+            EXPECT_GT(std::max(worst(fewerAxis), worstHz(fewerAxis, fewer.at("SF"))), 0.01) << key << " " << text;
         }
     }
 }
@@ -481,18 +504,22 @@ TEST(ProcessedTree, ValuesNoReaderWouldPlaceRightAreRefusedBeforeAnythingIsWritt
         {"negative reference", -100, 2000, 400000,
          "the reference frequency of its calculation, -100 MHz, is not above 0."},
         // Refused by the import's own rules, in its own words.
-        {"reference whose shifts no float holds", 1e-40, 2000, 400000,
-         "the procs file of the spectrum gives OFFSET = 2000, SW_p = 4e+05 and SF = 1e-40: its points do not lie at "
-         "distinct shifts within single precision."},
+        {"reference the Larmor field would show as 0", 1e-40, 2000, 400000,
+         "the procs file of the spectrum gives SF = 1e-40: the Larmor field would read 0.000000 MHz, which no "
+         "calculation can use."},
         {"reference so large that the points meet", 1e30, -1e6, 400000,
-         "SF = 1e+30: its points do not lie at distinct shifts"},
-        {"offset beyond single precision", 100, 1e39, 400000, "OFFSET= 9999999999999999397091663716031785"},
+         "the procs file of the spectrum gives OFFSET = -1e+06, SW_p = 4e+05 and SF = 1e+30: its points do not lie at "
+         "distinct, finite shifts."},
+        {"offset so large that the points meet", 100, 1e39, 400000, "OFFSET = 1e+39, SW_p = 4e+05 and SF = 100: its "
+         "points do not lie at distinct, finite shifts."},
         {"offset not a number", 100, std::nan(""), 400000, "OFFSET= nan, which is not a finite number."},
         // Written with the decimals their axes need.
         {"a reference of 1.4 Hz", 1.4e-6, 2000, 400000, ""},
         {"points 4e-6 ppm apart, OFFSET 4e-7 ppm off in its sixth decimal", 100, 1.0000004, 0.2, ""},
         {"axis 0.005 of a point off in six decimals", 100, 1.00000002, 0.2, ""},
         {"a low but exact reference", 0.5, 2000, 400000, ""},
+        // Shifts beyond single precision's range, apart in double precision.
+        {"an offset of 1e39 ppm at 0.1 MHz, points 2.5e28 ppm apart", 0.1, 1e39, 1e30, ""},
     };
     const ScratchDir scratch("tamris-tree-refused");
     for (const Case& c : cases) {

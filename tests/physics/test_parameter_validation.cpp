@@ -138,11 +138,9 @@ TEST(ReferenceFrequency, SourcesAndZeroReference)
         {"zero Larmor on the ppm axis", {{"Larmor", "0"}, {"Center", "250"}}, 0, 0, 0, 0, 0, 250e6, true, "0.1"},
         {"zero Larmor on the Hz axis", {{"Larmor", "0"}}, 0, 0, 1, 0, 0, 0, false, "0"},
         {"zero centre leaves vI at 0", {{"Larmor", "0"}, {"Center", "0"}}, 0, 0, 0, 0, 0, 0, true, "0.1"},
-        // A Larmor frequency whose ppm axis is all one value or beyond single
-        // precision is a zero one: the same message and repair.
-        {"Larmor 1e30 on the ppm axis", {{"Larmor", "1e30"}, {"Center", "250"}}, 0, 0, 0, 0, 0, 250e6, true, "0.1"},
-        {"Larmor -1e30 on the ppm axis", {{"Larmor", "-1e30"}}, 0, 0, 0, 0, 0, 1e8, true, "0.1"},
-        {"Larmor 1e-40 on the ppm axis", {{"Larmor", "1e-40"}}, 0, 0, 0, 0, 0, 1e8, true, "0.1"},
+        // Only a Larmor frequency of 0 is: one that gives the window no ppm
+        // axis is refused before the table runs (see below).
+        {"Larmor 1e-40 on the ppm axis", {{"Larmor", "1e-40"}}, 0, 0, 0, 0, 0, 1e-40f * 1e6f, false, "1e-40"},
         {"Larmor 1e30 on the Hz axis", {{"Larmor", "1e30"}}, 0, 0, 1, 0, 0, 1e30f * 1e6f, false, "1e30"},
     };
     for (const ReferenceCase& c : cases) {
@@ -248,20 +246,27 @@ TEST(ValidationTable, NaNAndInfinitiesInEveryRow)
         }
 }
 
-// The typed or the experimental reference, when it cannot serve a ppm axis
-// (0, below 0, not a number, or so far from the window that the shifts of its
-// points are all one value or beyond single precision), refuses the run
-// before anything is shown or repaired: one message, no field written, no
-// progress shown, the result as it was.  The Larmor field is not at fault and
-// keeps its value; on the Hz axis the run goes on without a word.
-TEST(ReferenceFrequency, TypedOrExperimentalReferenceThatCannotServeRefusesTheRun)
+// A reference that cannot serve a ppm axis (0, below 0, not a number, or so
+// far from the window that its points would not lie at distinct, finite
+// shifts) refuses the run before anything is shown or repaired: one message
+// that names the reference and the cause, no field written, no progress
+// shown, the result as it was.  The Larmor field keeps its value, and the
+// advice never names the reference in force; a Larmor field of 0 is the
+// table's to report and repair.  On the Hz axis the run goes on without a word.
+TEST(ReferenceFrequency, AReferenceThatCannotServeRefusesTheRun)
 {
-    const std::string fix = ", but chemical shifts need a reference frequency above 0 MHz that gives the points of the "
-                            "spectrum finite shifts that are not all the same; nothing was calculated.  Type another in "
-                            "\"Change Reference Frequency\", or go back to the Larmor frequency of the main site with "
-                            "\"Set as Larmor Frequency\" (both in Scale > Reference Frequency).";
+    const std::string needs = ", but chemical shifts need a reference frequency above 0 MHz";
+    const std::string above = ", so far above the spectral window that its points would not lie at distinct chemical "
+                              "shifts (all of them near -1000000 ppm)";
+    const std::string fix = "; nothing was calculated.  Type another in \"Change Reference Frequency\", or go back "
+                            "to the Larmor frequency of the main site with \"Set as Larmor Frequency\" (both in "
+                            "Scale > Reference Frequency).";
+    const std::string larmorFix = "; nothing was calculated.  Type a reference frequency near the window in \"Change "
+                                  "Reference Frequency\" (Scale > Reference Frequency), correct the Larmor "
+                                  "frequency, or calculate on the frequency axis (Scale > Frequency).";
     const std::string typed = "The typed reference frequency is ";
     const std::string experimental = "The reference frequency taken from the experimental spectrum is ";
+    const std::string larmor = "The Larmor frequency of the main site is ";
     // The dialog holds what it stores as a float.
     const double tiny = static_cast<float>(1e-40);
     const struct {
@@ -270,24 +275,29 @@ TEST(ReferenceFrequency, TypedOrExperimentalReferenceThatCannotServeRefusesTheRu
         double varia, vII;
         std::string message; // empty: the run goes on
         const char* width = "400000";
+        const char* larmorField = "100";
     } cases[] = {
-        {"typed 0", 1, 0, 400e6, typed + "0 MHz" + fix},
-        {"typed -100", 1, -100, 400e6, typed + "-100 MHz" + fix},
-        {"typed -0.001", 1, -0.001, 400e6, typed + "-0.001 MHz" + fix},
-        {"typed NaN", 1, std::nan(""), 400e6, typed + "not a number" + fix},
-        {"typed infinite", 1, HUGE_VAL, 400e6, typed + "not a number" + fix},
-        {"typed 1e30: every point at -1000000 ppm", 1, 1e30, 400e6, typed + "1e+30 MHz" + fix},
-        {"typed 1e-40: shifts beyond single precision", 1, tiny, 400e6, typed + "9.99995e-41 MHz" + fix},
-        // 3000000 MHz spreads 400000 Hz over 0.13 ppm, 20000 Hz over less than one float.
-        {"typed 3e6 with a width the checks repair to 20000 Hz", 1, 3e6, 400e6, typed + "3e+06 MHz" + fix, "-5"},
-        {"experimental 0", 2, 400, 0, experimental + "0 MHz" + fix},
-        {"experimental negative", 2, 400, -5e6, experimental + "-5 MHz" + fix},
-        {"experimental NaN", 2, 400, std::nan(""), experimental + "not a number" + fix},
-        {"experimental -infinity", 2, 400, -HUGE_VAL, experimental + "not a number" + fix},
-        {"experimental 1e30 MHz", 2, 400, 1e36, experimental + "1e+30 MHz" + fix},
-        {"experimental 1e-40 MHz", 2, 400, 1e-34, experimental + "1e-40 MHz" + fix},
+        {"typed 0", 1, 0, 400e6, typed + "0 MHz" + needs + fix},
+        {"typed -100", 1, -100, 400e6, typed + "-100 MHz" + needs + fix},
+        {"typed -0.001", 1, -0.001, 400e6, typed + "-0.001 MHz" + needs + fix},
+        {"typed NaN", 1, std::nan(""), 400e6, typed + "not a number" + needs + fix},
+        {"typed infinite", 1, HUGE_VAL, 400e6, typed + "not a number" + needs + fix},
+        {"typed 1e30: every point at -1000000 ppm", 1, 1e30, 400e6, typed + "1e+30 MHz" + above + fix},
+        // Points 40 Hz apart share one double step of the difference from
+        // 2e18 Hz; 800 Hz apart they do not.
+        {"typed 2e12 with a width the checks repair to 20000 Hz", 1, 2e12, 400e6, typed + "2e+12 MHz" + above + fix,
+         "-5"},
+        {"experimental 0", 2, 400, 0, experimental + "0 MHz" + needs + fix},
+        {"experimental negative", 2, 400, -5e6, experimental + "-5 MHz" + needs + fix},
+        {"experimental NaN", 2, 400, std::nan(""), experimental + "not a number" + needs + fix},
+        {"experimental -infinity", 2, 400, -HUGE_VAL, experimental + "not a number" + needs + fix},
+        {"experimental 1e30 MHz", 2, 400, 1e36, experimental + "1e+30 MHz" + above + fix},
+        {"Larmor 1e30", 0, 0, 0, larmor + "1e+30 MHz" + above + larmorFix, "400000", "1e30"},
+        {"Larmor -1e30, by its magnitude", 0, 0, 0, larmor + "1e+30 MHz" + above + larmorFix, "400000", "-1e30"},
         {"typed 400.5", 1, 400.5, 0, ""},
-        {"typed 3e6 with the whole window", 1, 3e6, 0, ""},
+        {"typed 2e12 with the whole window", 1, 2e12, 0, ""},
+        {"typed 1e-40: shifts near 1e48 ppm", 1, tiny, 400e6, ""},
+        {"experimental 1e-40 MHz", 2, 400, 1e-34, ""},
         // Judged on the window as the checks repair it: Width 0 goes on with 20000 Hz.
         {"typed 400.5 with Width 0", 1, 400.5, 0, "", "0"},
         {"experimental 400 MHz", 2, 0, 400e6, ""},
@@ -298,6 +308,7 @@ TEST(ReferenceFrequency, TypedOrExperimentalReferenceThatCannotServeRefusesTheRu
             FakeForm form = lineForm();
             form.fields["Skew"] = "-2"; // a bad value the refusal neither reports nor repairs
             form.fields["Width"] = c.width;
+            form.fields["Larmor"] = c.larmorField;
             CalculationModes modes;
             modes.ref = c.ref;
             modes.change = 10000;
@@ -320,18 +331,35 @@ TEST(ReferenceFrequency, TypedOrExperimentalReferenceThatCannotServeRefusesTheRu
             std::vector<std::string> said{kSkew};
             if (std::string(c.width) == "-5") said.push_back(kWidth);
             if (std::string(c.width) == "0") said.push_back(kZeroWidth);
+            // A site at 1e30 MHz lies far outside the window.
+            if (std::string(c.larmorField) != "100")
+                said.push_back(
+                    emptyWindowMessage(500, static_cast<float>(r.run.middle), static_cast<float>(r.run.width)));
             EXPECT_EQ(form.messages, said);
             if (std::string(c.width) == "0") {
                 EXPECT_EQ(form.fields["Width"], "20000");
                 EXPECT_EQ(r.run.width, 20000);
             }
-            EXPECT_EQ(form.fields["Larmor"], "100");
+            EXPECT_EQ(form.fields["Larmor"], c.larmorField);
             EXPECT_EQ(referenceRefusal(modes, 500, form), "");
+            EXPECT_EQ(r.run.source, referenceSource(modes));
         }
 
-    // Only while the typed or experimental reference is in force.
+    // A Larmor field of 0 keeps its own message and repair.
+    FakeForm zero = lineForm();
+    zero.fields["Larmor"] = "0";
+    zero.fields["Center"] = "0.1";  // where the repaired site's line falls
+    SpectrumResult r;
+    EXPECT_EQ(calculateSpectrum(500, kCalculateSpectrumTexts, CalculationModes{}, zero, r), CalculationStatus::Done);
+    EXPECT_EQ(zero.messages, std::vector<std::string>{kZeroRef});
+    EXPECT_EQ(zero.fields["Larmor"], "0.1");
+    EXPECT_EQ(r.run.vI, static_cast<double>(0.1f * 1e6f));
+
+    // Without the typed or the experimental reference in force, the Larmor
+    // field is the reference, whatever the typed one would be.
     FakeForm form;
     CalculationModes off;
+    off.varia = 0;
     off.ref = 1;
     off.change = 1000;
     EXPECT_EQ(referenceRefusal(off, 500, form), "");
