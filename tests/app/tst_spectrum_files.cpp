@@ -811,8 +811,8 @@ void TestMainWindow::exportRefusesBeforeItWrites_data()
     // holds now.
     QTest::newRow("run with a reference of 1e-50 MHz")
         << true << 0 << 1 << "1e-50" << "100"
-        << "The spectrum is not saved: the procs file of the spectrum gives ##$OFFSET= "
-           "10020040000000000136328125299343799483155985167536067969024.000000, which lies beyond single precision.";
+        << "The spectrum is not saved: the procs file of the spectrum gives SF = 1e-50: the Larmor field would read "
+           "0 MHz, which no calculation can use.";
     QTest::newRow("run with a reference of 1e30 MHz")
         << true << 0 << 1 << "1e30" << "100"
         << "The spectrum is not saved: the procs file of the spectrum gives OFFSET = -1e+06, SW_p = 4e+05 and SF = "

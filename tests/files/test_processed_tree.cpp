@@ -504,8 +504,8 @@ TEST(ProcessedTree, ValuesNoReaderWouldPlaceRightAreRefusedBeforeAnythingIsWritt
         {"negative reference", -100, 2000, 400000,
          "the reference frequency of its calculation, -100 MHz, is not above 0."},
         // Refused by the import's own rules, in its own words.
-        {"reference the Larmor field would show as 0", 1e-40, 2000, 400000,
-         "the procs file of the spectrum gives SF = 1e-40: the Larmor field would read 0.000000 MHz, which no "
+        {"reference the Larmor field would show as 0", 1e-50, 2000, 400000,
+         "the procs file of the spectrum gives SF = 1e-50: the Larmor field would read 0 MHz, which no "
          "calculation can use."},
         {"reference so large that the points meet", 1e30, -1e6, 400000,
          "the procs file of the spectrum gives OFFSET = -1e+06, SW_p = 4e+05 and SF = 1e+30: its points do not lie at "
