@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -51,6 +52,11 @@ double binPosition(int NP, float middle, float width, int v, double fraction)
 
 namespace {
 
+bool flat(const std::vector<double>& bin)
+{
+    return std::all_of(bin.begin() + 1, bin.end(), [](double b) { return b == 0.0; });
+}
+
 // binPosition for v = 1..NP; entry 0 is 0.
 std::vector<double> binPositions(int NP, float middle, float width, double fraction)
 {
@@ -71,16 +77,57 @@ std::vector<double> binCentres(int NP, float middle, float width)
     return binPositions(NP, middle, width, 0.5);
 }
 
+namespace {
+
+// The bins cover the window shifted up by one bin: these are the frequencies
+// a line must fall between to show.
+std::pair<double, double> windowEnds(int NP, float middle, float width)
+{
+    return {binPosition(NP, middle, width, 1, 0.0), binPosition(NP, middle, width, NP, 1.0)};
+}
+
+std::string windowText(int NP, float middle, float width)
+{
+    const auto [lowest, highest] = windowEnds(NP, middle, width);
+    return numberTextF(lowest / 1e6) + " MHz and " + numberTextF(highest / 1e6) +
+           " MHz, the lowest and the highest frequency of the spectral window";
+}
+
+// Whether some line of the site's grid passes through [lowest, highest): the
+// tents interpolate each transition's frequency over a connected grid, so
+// one whose range over the grid points meets the window crosses it.
+bool linesMeetWindow(const OctantGrids& grids, int NT, int n, bool allOctants, double lowest, double highest)
+{
+    const FrequencyTable* tables[] = {&grids.vav, &grids.vavpm, &grids.vavmp, &grids.vavmm};
+    for (int o = 0; o < (allOctants ? 4 : 1); ++o)
+        for (int t = 0; t < NT; ++t) {
+            double low = HUGE_VAL, high = -HUGE_VAL;
+            for (int x = 0; x <= n; ++x)
+                for (int y = 0; x + y <= n; ++y) {
+                    const double v = (*tables[o])(t, x, y);
+                    low = std::min(low, v);
+                    high = std::max(high, v);
+                }
+            if (low < highest && high >= lowest) return true;
+        }
+    return false;
+}
+
+} // namespace
+
 std::string emptyWindowMessage(int NP, float middle, float width)
 {
-    // The bins cover the window shifted up by one bin: these are the
-    // frequencies a line must fall between to show.
-    const double lowest = binPosition(NP, middle, width, 1, 0.0);
-    const double highest = binPosition(NP, middle, width, NP, 1.0);
-    return "No line of the spectrum falls between " + numberTextF(lowest / 1e6) + " MHz and " +
-           numberTextF(highest / 1e6) +
-           " MHz, the lowest and the highest frequency of the spectral window, so the spectrum is flat.  Move the "
-           "window onto the lines with the Center and Width fields and calculate again.";
+    return "No line of the spectrum falls between " + windowText(NP, middle, width) +
+           ", so the spectrum is flat.  Move the window onto the lines with the Center and Width fields and "
+           "calculate again.";
+}
+
+std::string silentWindowMessage(int NP, float middle, float width)
+{
+    return "The lines of the spectrum that fall between " + windowText(NP, middle, width) +
+           ", carry no intensity that the calculation can hold: they are forbidden, or weaker than single "
+           "precision keeps (about 1e-45), as the high overtones of a small quadrupolar coupling constant are.  So "
+           "the spectrum is flat.";
 }
 
 float coilAngle(const CalculationModes& modes)
@@ -137,6 +184,7 @@ CalculationStatus calculateSpectrum(int NP, const CalculationTexts& texts, const
     int progcount = 0;
     float lastVs = 0.0f;
     bool binned = false;
+    bool linesInWindow = false; // only looked for while the histogram is flat
     for (int j = 1; j <= run.sites; ++j) {
         const SiteValues s = readSiteParameters(j, modes, form);
         lastVs = s.vs;
@@ -170,12 +218,18 @@ CalculationStatus calculateSpectrum(int NP, const CalculationTexts& texts, const
                                 grids.Spp,    grids.vavpm,  grids.Spppm,  grids.vavmp, grids.Sppmp,
                                 grids.vavmm,  grids.Sppmm,  omp_get_max_threads()};
         runBinTents(g.NT, NP, data);
-        grids.release();
         binned = true;
+        if (!linesInWindow && flat(bin)) {
+            const auto [lowest, highest] = windowEnds(NP, run.middle, run.width);
+            linesInWindow = linesMeetWindow(grids, g.NT, run.n, pc == 1, lowest, highest);
+        }
+        grids.release();
     }
-    // The flat spectrum is drawn all the same, but not without a word.
-    if (binned && std::all_of(bin.begin() + 1, bin.end(), [](double b) { return b == 0.0; }))
-        form.showMessage(emptyWindowMessage(NP, run.middle, run.width));
+    // The flat spectrum is drawn all the same, but not without a word, and
+    // the word says whether the lines missed the window or were too weak.
+    if (binned && flat(bin))
+        form.showMessage(linesInWindow ? silentWindowMessage(NP, run.middle, run.width)
+                                       : emptyWindowMessage(NP, run.middle, run.width));
 
     finishSpectrum(NP, bin, freq, binCentres(NP, run.middle, run.width), run.lb, run.gb, lastVs, run.vI, modes,
                    result);

@@ -50,5 +50,9 @@ std::vector<double> binCentres(int NP, float middle, float width);
 // What a run whose lines all fall outside its window of NP bins says.
 std::string emptyWindowMessage(int NP, float middle, float width);
 
+// What a run says whose lines cross the window but leave it flat: every
+// intensity there is 0 in single precision.
+std::string silentWindowMessage(int NP, float middle, float width);
+
 // Coil angle in radians as a float: pi/2, or coildeg when the option is on.
 float coilAngle(const CalculationModes& modes);

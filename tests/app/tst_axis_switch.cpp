@@ -246,7 +246,7 @@ void TestMainWindow::narrowOvertoneWindowsHaveAPpmAxis()
     const int NP = command == "actionCalculate" ? 500 : 2000;
     auto calculate = [&] {
         w.findChild<QAction*>(command.toLatin1().constData())->trigger();
-        if (mayBeFlat && messages.size() == 1 && messages[0].startsWith("No line of the spectrum falls between"))
+        if (mayBeFlat && messages.size() == 1 && messages[0].startsWith("The lines of the spectrum that fall between"))
             messages.clear();
         QVERIFY2(messages.isEmpty(), qPrintable(messages.join('\n')));
         const double* yy = NP == 2000 ? w.largeyy : w.yy;

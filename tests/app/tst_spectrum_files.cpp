@@ -686,9 +686,9 @@ void TestMainWindow::narrowWindowsAreSavedOnTheirAxis()
         w.change = 10000;
     }
     trigger(points == 2000 ? "actionCalculate_Figure_2000_pts" : "actionCalculate");
-    // The weak lines of high overtones may lie below single precision.
+    // The weak lines of high overtones may lie below single precision, which the run says.
     if (!overtone.isEmpty() && spin == "4.5" && messages.size() == 1 &&
-        messages[0].startsWith("No line of the spectrum falls between"))
+        messages[0].startsWith("The lines of the spectrum that fall between"))
         messages.clear();
     QVERIFY2(messages.isEmpty(), qPrintable(messages.join('\n')));
 

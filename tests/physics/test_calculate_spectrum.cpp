@@ -204,6 +204,37 @@ TEST(CalculateSpectrum, NothingContributedLeavesZerosAndSaysSo)
     EXPECT_GT(r.maxcalc, 0.0);
 }
 
+// A window that the 9Q line of an axial spin-9/2 site crosses at CQ / Larmor
+// = 1e-4, where its intensity (about 1e-64) is 0 in single precision: the run
+// says the lines are too weak, not that they missed the window.
+TEST(CalculateSpectrum, LinesTooWeakToHoldAreNotSaidToMissTheWindow)
+{
+    const struct {
+        const char* centre;
+        bool crossed;
+    } cases[] = {{"900", true}, {"950", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.centre);
+        FakeForm form;
+        const std::pair<const char*, const char*> fields[] = {
+            {"Spin", "4.5"}, {"CQ", "0.01"}, {"Eta", "0"}, {"Center", c.centre}, {"Width", "40"}, {"LB", "0.01"},
+            {"POWDER", "8"}};
+        for (const auto& f : fields) form.fields[f.first] = f.second;
+        SpectrumResult r;
+        ASSERT_EQ(calculateSpectrum(500, kCalculateSpectrumTexts, CalculationModes{}, form, r),
+                  CalculationStatus::Done);
+        const float middle = static_cast<float>(r.run.middle), width = static_cast<float>(r.run.width);
+        EXPECT_EQ(form.messages, std::vector<std::string>{c.crossed ? silentWindowMessage(500, middle, width)
+                                                                    : emptyWindowMessage(500, middle, width)});
+        EXPECT_EQ(r.maxcalc, 0.0);
+    }
+    EXPECT_EQ(silentWindowMessage(500, 900e6f, 40.0f),
+              "The lines of the spectrum that fall between 899.999980 MHz and 900.000020 MHz, the lowest and the "
+              "highest frequency of the spectral window, carry no intensity that the calculation can hold: they are "
+              "forbidden, or weaker than single precision keeps (about 1e-45), as the high overtones of a small "
+              "quadrupolar coupling constant are.  So the spectrum is flat.");
+}
+
 TEST(CalculateSpectrum, RepairedWidthAndQualityAreUsedAtOnce)
 {
     FakeForm form = lineForm();
