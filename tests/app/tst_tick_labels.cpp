@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <tuple>
 #include <utility>
 
 namespace {
@@ -428,64 +429,80 @@ void TestMainWindow::labelsAreNeverCut()
 
 void TestMainWindow::labelsNeverRunTogether_data()
 {
-    QTest::addColumn<int>("width");        // of the window, pixels; 0: as narrow as it goes
+    QTest::addColumn<int>("width");         // of the window, pixels; 0: as narrow and as low as it goes
     QTest::addColumn<double>("fontScale");  // of the axis labels' font
+    QTest::addColumn<bool>("narrowed");     // plotted in a wide window, which is then narrowed
     QTest::addColumn<QStringList>("steps");
-    const QStringList hz{"actionCalculate", "actionFrequency"};
-    const QStringList overtone{"Spin=1", "CQ=1", "Width=2000", "actionFirst_OT", "actionFrequency",
+    const QStringList hz{coarse, "actionCalculate", "actionFrequency"};
+    const QStringList overtone{coarse, "Spin=1", "CQ=1", "Width=2000", "actionFirst_OT", "actionFrequency",
                                "actionCalculate_Figure_2000_pts"};
     const QStringList zoomed = QStringList(hz) << "zoom:100000000:100000000.5:0.2:0.6";
-    // The narrowest window, with the desktop's font and with a large one.
-    for (const auto& [width, scale] : {std::pair<int, double>{0, 1.0}, {0, 1.6}, {1400, 1.0}}) {
+    // Asked for two steps, the engine gives this zoom three ticks.
+    const QStringList zoomedOnTicks = QStringList(hz) << "zoom:100000000:100000000.4:0.2:0.6";
+    // The narrowest window with the desktop's font and with larger ones, the
+    // same window narrowed after plotting, and a wide one.
+    const std::tuple<int, double, bool> windows[] = {{0, 1.0, false}, {0, 1.6, false}, {0, 2.6, false},
+                                                     {0, 4.0, false}, {0, 1.0, true},  {0, 2.6, true},
+                                                     {1400, 1.0, false}};
+    for (const auto& [width, scale, narrowed] : windows) {
         const QByteArray w = (width ? QByteArray::number(width) + " px" : QByteArray("narrowest")) +
-                             (scale > 1 ? ", large font, " : ", ");
-        QTest::newRow(w + "default form, Hz") << width << scale << hz;
-        QTest::newRow(w + "first overtone, Hz") << width << scale << overtone;
-        QTest::newRow(w + "zoomed to 0.5 Hz") << width << scale << zoomed;
-        QTest::newRow(w + "default form, ppm") << width << scale << QStringList{"actionCalculate"};
+                             (narrowed ? " after plotting" : "") +
+                             (scale > 1 ? ", font " + QByteArray::number(scale) + "x, " : ", ");
+        QTest::newRow(w + "default form, Hz") << width << scale << narrowed << hz;
+        QTest::newRow(w + "first overtone, Hz") << width << scale << narrowed << overtone;
+        QTest::newRow(w + "zoomed to 0.5 Hz") << width << scale << narrowed << zoomed;
+        QTest::newRow(w + "zoomed to 0.4 Hz") << width << scale << narrowed << zoomedOnTicks;
+        QTest::newRow(w + "default form, ppm") << width << scale << narrowed << QStringList{coarse, "actionCalculate"};
     }
 }
 
-// Neighbouring labels of the x axis, as wide as their text and centred on
-// their ticks, never touch; where there is room, the ticks are those the
-// scale engine picks by itself.
+// Neighbouring labels of each axis, as large as their ink and centred on
+// their ticks, are at least a blank apart; where there is room, the ticks
+// are those the scale engine picks by itself.
 void TestMainWindow::labelsNeverRunTogether()
 {
     QFETCH(int, width);
     QFETCH(double, fontScale);
+    QFETCH(bool, narrowed);
     QFETCH(QStringList, steps);
-    QLocale::setDefault(QLocale(QStringLiteral("en_US")));
-    setMessageSink([this](const QString& text) { messages << text; });
-    window = std::make_unique<MainWindow>();
-    QFont font = window->plot->axisWidget(QwtPlot::xBottom)->font();
-    font.setPointSizeF(font.pointSizeF() * fontScale);
-    window->plot->axisWidget(QwtPlot::xBottom)->setFont(font);
-    window->resize(width ? width : 1, 700);
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    openWindow(QLocale(QStringLiteral("en_US")), narrowed ? 1400 : width, narrowed ? 900 : width ? 700 : 0,
+               fontScale);
+    if (QTest::currentTestFailed()) return;
     runAll(steps);
     if (QTest::currentTestFailed()) return;
+    if (narrowed) {
+        window->resize(width ? width : 1, 1);
+        QTRY_VERIFY(window->width() < 1400 && window->height() < 900);
+        window->grab();
+    }
 
     const QwtPlot& plot = *window->plot;
-    const QwtScaleDiv& div = plot.axisScaleDiv(QwtPlot::xBottom);
-    QList<double> ticks = div.ticks(QwtScaleDiv::MajorTick);
-    std::sort(ticks.begin(), ticks.end());
-    QVERIFY(ticks.size() >= 2);
-    const QFontMetrics metrics(plot.axisWidget(QwtPlot::xBottom)->font());
-    const QwtScaleMap map = plot.canvasMap(QwtPlot::xBottom);
-    QStringList labels;
-    for (double tick : ticks) labels << plot.axisScaleDraw(QwtPlot::xBottom)->label(tick).text();
-    for (int i = 1; i < ticks.size(); ++i) {
-        const double apart = std::abs(map.transform(ticks[i]) - map.transform(ticks[i - 1]));
-        const double half = (metrics.horizontalAdvance(labels[i]) + metrics.horizontalAdvance(labels[i - 1])) / 2.0;
-        QVERIFY2(apart > half, qPrintable(labels.join(" | ")));
+    for (int axis : {QwtPlot::xBottom, QwtPlot::yLeft}) {
+        const char* name = axis == QwtPlot::xBottom ? "x" : "y";
+        const QList<double> ticks = majorTicks(plot, axis);
+        QVERIFY2(ticks.size() >= 2, name);
+        const QFontMetricsF metrics(plot.axisWidget(axis)->font());
+        const double blank = metrics.horizontalAdvance(' ');
+        const QwtScaleMap map = plot.canvasMap(axis);
+        QStringList labels;
+        for (double tick : ticks) labels << plot.axisScaleDraw(axis)->label(tick).text();
+        auto extent = [&](const QString& label) {
+            return axis == QwtPlot::xBottom ? metrics.horizontalAdvance(label)
+                                            : metrics.tightBoundingRect(label).height();
+        };
+        for (int i = 1; i < ticks.size(); ++i) {
+            const double apart = std::abs(map.transform(ticks[i]) - map.transform(ticks[i - 1]));
+            QVERIFY2(apart >= (extent(labels[i]) + extent(labels[i - 1])) / 2 + blank,
+                     qPrintable(QStringLiteral("%1 axis: %2").arg(name, labels.join(" | "))));
+        }
     }
     if (width == 1400 && fontScale == 1.0) {
+        const QwtScaleDiv& div = plot.axisScaleDiv(QwtPlot::xBottom);
         QwtLinearScaleEngine engine;
         const QwtScaleDiv own = engine.divideScale(div.lowerBound(), div.upperBound(), 8, 5);
         QList<double> expected = own.ticks(QwtScaleDiv::MajorTick);
         std::sort(expected.begin(), expected.end());
-        QCOMPARE(ticks, expected);
+        QCOMPARE(majorTicks(plot, QwtPlot::xBottom), expected);
     }
 }
 
