@@ -6,6 +6,7 @@
 #include <QResizeEvent>
 
 #include <qwt_scale_div.h>
+#include <qwt_scale_engine.h>
 #include <qwt_scale_map.h>
 #include <qwt_scale_widget.h>
 
@@ -15,9 +16,8 @@
 namespace {
 
 // As many major ticks as the scale engine is asked for at most where there
-// is room (Qwt's own default), and the fewest a narrow axis goes down to.
+// is room (Qwt's own default).
 constexpr int kMostMajorTicks = 8;
-constexpr int kFewestMajorTicks = 2;
 
 bool isHorizontal(int axis)
 {
@@ -35,8 +35,10 @@ SpectrumPlot::SpectrumPlot(QWidget* parent) : QwtPlot(parent)
 
 void SpectrumPlot::replot()
 {
-    fitMajorTicks(xBottom);
+    // The y labels' width takes room from the x axis, so that axis comes
+    // second.
     fitMajorTicks(yLeft);
+    fitMajorTicks(xBottom);
     QwtPlot::replot();
 }
 
@@ -69,14 +71,46 @@ bool SpectrumPlot::labelsHaveRoom(int axis) const
 }
 
 // The most major ticks, up to the engine's usual number, whose labels have
-// room.  A plot not yet on the screen has no size to judge by.
+// room; where not even two of them have room, those of the engine's single
+// step.  A plot not yet on the screen has no size to judge by.
 void SpectrumPlot::fitMajorTicks(int axis)
 {
     const int room = isHorizontal(axis) ? canvas()->width() : canvas()->height();
     if (!isVisible() || room <= 0) return;
-    for (int most = kMostMajorTicks; most >= kFewestMajorTicks; --most) {
-        setAxisMaxMajor(axis, most);
+    // Every try is judged on the layout its own labels give: the labels at
+    // the ends of an axis decide where its scale begins and ends.
+    auto haveRoom = [&] {
         updateAxes();
+        updateLayout();
+        return labelsHaveRoom(axis);
+    };
+    // A tick step the caller chose stays while its labels have room; where
+    // they have none, the engine chooses the step, as on any other scale.
+    if (axisStepSize(axis) != 0.0) {
+        if (haveRoom()) return;
+        const QwtScaleDiv div = axisScaleDiv(axis);
+        setAxisScale(axis, div.lowerBound(), div.upperBound());
+    }
+    // Asked for fewer steps, the engine returns the ticks whose labels are
+    // judged here; for two steps these can be three, where the scale ends
+    // on ticks.
+    for (int most = kMostMajorTicks; most >= 2; --most) {
+        setAxisMaxMajor(axis, most);
+        if (haveRoom()) return;
+    }
+    // Then the two at the ends, a double step apart, may still have room;
+    // the tick between them stays, unlabelled.
+    const QwtScaleDiv fewest = axisScaleDiv(axis);
+    QList<double> ticks = fewest.ticks(QwtScaleDiv::MajorTick);
+    std::sort(ticks.begin(), ticks.end());
+    if (ticks.size() == 3) {
+        const QList<double> medium = fewest.ticks(QwtScaleDiv::MediumTick) << ticks[1];
+        setAxisScaleDiv(axis, QwtScaleDiv(fewest.lowerBound(), fewest.upperBound(),
+                                          fewest.ticks(QwtScaleDiv::MinorTick), medium, {ticks[0], ticks[2]}));
+        updateLayout();
         if (labelsHaveRoom(axis)) return;
     }
+    // Two labels have no room either: the engine's single step.
+    setAxisMaxMajor(axis, 1);
+    haveRoom();
 }

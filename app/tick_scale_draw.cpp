@@ -1,7 +1,10 @@
 #include "tick_scale_draw.h"
 
+#include <QFontMetricsF>
 #include <QLocale>
 #include <QStringList>
+
+#include <qwt_text_engine.h>
 
 #include <algorithm>
 #include <cmath>
@@ -14,6 +17,35 @@ constexpr double kPositionalLimit = 1e12;
 // More decimals than a double holds significant digits; the search ends here
 // even when rounding errors of the ticks keep it from being satisfied.
 constexpr int kMostDecimals = 17;
+// The text format of the labels, drawn by InkTextEngine; Qwt leaves the
+// formats from OtherFormat on to its users.
+constexpr auto kTickLabelFormat = static_cast<QwtText::TextFormat>(QwtText::OtherFormat);
+
+// Plain text whose laid-out box covers all of its ink.  Qwt lays a tick
+// label out by the height of capital letters above the baseline and nothing
+// below it, and the axis widget clips what sticks out: the tail of a decimal
+// comma, digits of other scripts.  The box grows by the same amount at the
+// top and the bottom, so that the label stays centred on its tick.
+class InkTextEngine : public QwtPlainTextEngine {
+public:
+    // Qwt tries every engine that might render a text of its automatic
+    // format: this one draws only the texts that name its format.
+    bool mightRender(const QString&) const override { return false; }
+
+    void textMargins(const QFont& font, const QString& text, double& left, double& right, double& top,
+                     double& bottom) const override
+    {
+        QwtPlainTextEngine::textMargins(font, text, left, right, top, bottom);
+        const QFontMetricsF metrics(font);
+        const QRectF ink = metrics.tightBoundingRect(text);
+        // The plain box, from the baseline (y grows downwards).
+        const double boxTop = top - metrics.ascent();
+        const double boxBottom = metrics.descent() - bottom;
+        const double beyond = std::max({0.0, boxTop - ink.top(), ink.bottom() - boxBottom});
+        top -= beyond;
+        bottom -= beyond;
+    }
+};
 
 // The distance of neighbouring major ticks; with fewer than two of them,
 // the width of the scale.
@@ -28,14 +60,15 @@ double tickStep(const QList<double>& sortedTicks, const QwtScaleDiv& div)
 }
 
 // Whether, with these decimals, every tick reads back within a tenth of the
-// step and no two neighbours read the same.
-bool tellsTicksApart(const QList<double>& sortedTicks, double step, const QLocale& locale, char format,
-                     int decimals)
+// step and no two neighbours read the same.  Judged on the C locale's text:
+// a locale's digits, marks and groups do not change the number written, and
+// some locales' parsers refuse the very groups they write.
+bool tellsTicksApart(const QList<double>& sortedTicks, double step, char format, int decimals)
 {
     QString previous;
     for (int i = 0; i < sortedTicks.size(); ++i) {
-        const QString text = locale.toString(sortedTicks[i], format, decimals);
-        if (!(std::abs(locale.toDouble(text) - sortedTicks[i]) <= step / 10)) return false;
+        const QString text = QString::number(sortedTicks[i], format, decimals);
+        if (!(std::abs(text.toDouble() - sortedTicks[i]) <= step / 10)) return false;
         if (i > 0 && text == previous) return false;
         previous = text;
     }
@@ -43,6 +76,13 @@ bool tellsTicksApart(const QList<double>& sortedTicks, double step, const QLocal
 }
 
 } // namespace
+
+TickScaleDraw::TickScaleDraw()
+{
+    // Qwt owns its text engines and keeps them until the program ends.
+    static const bool registered = (QwtText::setTextEngine(kTickLabelFormat, new InkTextEngine), true);
+    (void)registered;
+}
 
 QwtText TickScaleDraw::label(double value) const
 {
@@ -59,8 +99,7 @@ QwtText TickScaleDraw::label(double value) const
 
     // Labels of one axis share their decimals; the ticks are round multiples
     // of the step, so the fewest that tell them apart are the step's own.
-    const QLocale locale;
     int decimals = 0;
-    while (decimals < kMostDecimals && !tellsTicksApart(ticks, step, locale, format, decimals)) ++decimals;
-    return locale.toString(value, format, decimals);
+    while (decimals < kMostDecimals && !tellsTicksApart(ticks, step, format, decimals)) ++decimals;
+    return QwtText(QLocale().toString(value, format, decimals), kTickLabelFormat);
 }
