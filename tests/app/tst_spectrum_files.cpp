@@ -132,6 +132,7 @@ private slots:
     void exportDescribesTheSpectrumItHolds();
     void narrowWindowsAreSavedOnTheirAxis_data();
     void narrowWindowsAreSavedOnTheirAxis();
+    void experimentalReferenceSavesOnItsAxes();
     void nucleusIsThatOfTheCalculatedSpin();
     void firstOvertoneComesBackOnItsCurve();
     void negativeLarmorExportsItsMagnitude();
@@ -161,6 +162,7 @@ private:
         }
     };
     Snapshot snapshot() const;
+    void savedOnItsAxes(int points, double width, QByteArray& offset);
     QList<QAction*> experimentalActions() const
     {
         const Ui::MainWindow& ui = *window->ui;
@@ -692,6 +694,18 @@ void TestMainWindow::narrowWindowsAreSavedOnTheirAxis()
         messages.clear();
     QVERIFY2(messages.isEmpty(), qPrintable(messages.join('\n')));
 
+    QByteArray offset;
+    savedOnItsAxes(points, width.toDouble(), offset);
+    if (QTest::currentTestFailed()) return;
+    if (sixDecimals >= 0) QCOMPARE(offset.size() - offset.indexOf('.') - 1 == 6, sixDecimals == 1);
+}
+
+// Saves the spectrum shown, checks that both readers of the tree and Open
+// Spectrum put its points on the plotted axes in ppm and in Hz, and returns
+// the OFFSET record as written in `offset`.
+void TestMainWindow::savedOnItsAxes(int points, double width, QByteArray& offset)
+{
+    MainWindow& w = *window;
     const QString root = scratch->path() + "/narrow";
     save(root);
     QVERIFY2(messages.isEmpty(), qPrintable(messages.join('\n')));
@@ -700,11 +714,9 @@ void TestMainWindow::narrowWindowsAreSavedOnTheirAxis()
     QCOMPARE(static_cast<int>(axes.topSpin.size()), points);
     const double* ttf = points == 2000 ? w.largettf : w.ttf;
     for (const std::vector<double>* axis : {&axes.topSpin, &axes.carrier}) {
-        const double off = pointsOff(*axis, ttf, points, w.vI, width.toDouble());
+        const double off = pointsOff(*axis, ttf, points, w.vI, width);
         QVERIFY2(off <= 0.01, qPrintable(QStringLiteral("%1 of a point off").arg(off)));
     }
-    const QByteArray offset = jcampRecords(procs)["OFFSET"];
-    if (sixDecimals >= 0) QCOMPARE(offset.size() - offset.indexOf('.') - 1 == 6, sixDecimals == 1);
 
     // The import takes it back onto the calculated curve, on the ppm axis and
     // on the Hz axis it draws from SF.
@@ -712,10 +724,11 @@ void TestMainWindow::narrowWindowsAreSavedOnTheirAxis()
     QVERIFY2(messages.isEmpty(), qPrintable(messages.join('\n')));
     const QVector<QPointF> red = curvePoints(w.signal2), blue = curvePoints(w.signal);
     QCOMPARE(red.size(), points);
-    const double bin = width.toDouble() / points;
+    const double bin = width / points;
     const double spacing = bin / (w.vI / 1e6);  // ppm
     double worst = 0;
-    for (int i = 0; i < points; ++i) worst = std::max(worst, std::abs(red[i].x() - blue[points - 1 - i].x()) / spacing);
+    for (int i = 0; i < points; ++i)
+        worst = std::max(worst, std::abs(red[i].x() - blue[points - 1 - i].x()) / spacing);
     QVERIFY2(worst <= 0.01, qPrintable(QStringLiteral("%1 of a point off in ppm").arg(worst)));
     trigger("actionFrequency");
     const QVector<QPointF> redHz = curvePoints(w.signal2), blueHz = curvePoints(w.signal);
@@ -723,6 +736,36 @@ void TestMainWindow::narrowWindowsAreSavedOnTheirAxis()
     for (int i = 0; i < points; ++i)
         worst = std::max(worst, std::abs(redHz[i].x() - blueHz[points - 1 - i].x()) / bin);
     QVERIFY2(worst <= 0.01, qPrintable(QStringLiteral("%1 of a point off in Hz").arg(worst)));
+    offset = jcampRecords(procs)["OFFSET"];
+}
+
+// A spectrum calculated against the reference of an imported tree whose SF
+// has seven decimals (Set to Experimental Frequency) saves on its own axes.
+void TestMainWindow::experimentalReferenceSavesOnItsAxes()
+{
+    MainWindow& w = *window;
+    const QString folder = scratch->path() + "/seven-decimals";
+    QVERIFY(QDir().mkpath(folder));
+    const int points = 2000;
+    // 2.5 Hz centred on SF: the first point lies 1.25 Hz above it.
+    const double sf = 6.0968005, sw = 2.5;
+    write(folder + "/procs", QByteArray("##TITLE= Parameter file\n##JCAMPDX= 5.0\n##$BYTORDP= 0\n##$DTYPP= 0\n"
+                                        "##$NC_proc= 0\n##$OFFSET= ") +
+                                 QByteArray::number(sw / 2 / sf, 'g', 17) + "\n##$SF= " + QByteArray::number(sf, 'g', 17) +
+                                 "\n##$SI= 2000\n##$SW_p= 2.5\n##END=\n");
+    write(folder + "/1r", QByteArray(points * 4, '\0'));
+    open(folder + "/1r");
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join('\n')));
+    trigger("actionSet_to_Experimental_Frequency");
+    trigger("actionUse_Experimental_Spectral_Width");
+    const std::pair<const char*, const char*> fields[] = {
+        {"Spin", "2.5"}, {"CQ", "1e-8"}, {"LB", "0.02"}, {"POWDER", "10"}};
+    for (const auto& f : fields) field(f.first)->setText(f.second);
+    trigger("actionCalculate_Figure_2000_pts");
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join('\n')));
+    QCOMPARE(w.vI, sf * 1e6);
+    QByteArray offset;
+    savedOnItsAxes(points, field("Width")->text().toDouble(), offset);
 }
 
 void TestMainWindow::nucleusIsThatOfTheCalculatedSpin()
