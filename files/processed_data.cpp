@@ -8,7 +8,6 @@
 #include "regular_file.h"
 
 #include <algorithm>
-#include <cfloat>
 #include <cstdint>
 #include <charconv>
 #include <cmath>
@@ -154,7 +153,7 @@ Result<ProcsRecords> parseProcsText(std::string_view text, const std::string& fi
         if (!value) return where + " holds no number after " + quoted(label) + ".";
         const std::string gives = where + " gives " + std::string(label) + " " + std::string(*token);
         if (!std::isfinite(*value)) return gives + ", which is not a finite number.";
-        if (inForm && std::fabs(*value) > FLT_MAX) return gives + ", which lies beyond single precision.";
+        if (inForm && !(std::fabs(*value) < kFloatOverflow)) return gives + ", which lies beyond single precision.";
         into = *value;
         return {};
     };
@@ -223,7 +222,7 @@ Result<std::vector<double>> decodeOneR(std::string_view bytes, const ProcsRecord
             if (!std::isfinite(v))
                 return R::failure("The 1r file " + fileName + " holds a value that is not a finite number" + point);
             // The overlay is normalised in single precision, as the calculated curve is.
-            if (std::fabs(v) > FLT_MAX)
+            if (!(std::fabs(v) < kFloatOverflow))
                 return R::failure("The 1r file " + fileName + " holds a value that lies beyond single precision" +
                                   point);
             values[i] = v;

@@ -173,6 +173,8 @@ TEST(ProcessedData, BadFilesAreRefusedWithAMessageNamingTheFileOthersReadTheSame
          "holds a value that lies beyond single precision (point 1)", "1r"},
         {"64-bit value below minus the single-precision range", float64Procs, float64s({1.0, 2.0, -3.5e38, 0.0}),
          "holds a value that lies beyond single precision (point 2)", "1r"},
+        {"64-bit value that rounds beyond the largest float", float64Procs, float64s({1.0, 2.0, -3.40282357e38, 0.0}),
+         "holds a value that lies beyond single precision (point 2)", "1r"},
         {"64-bit NaN", float64Procs, float64s({1.0, 2.0, 3.0, std::nan("")}),
          "holds a value that is not a finite number (point 3)", "1r"},
         {"64-bit infinity", float64Procs, float64s({-HUGE_VAL, 2.0, 3.0, 0.0}),
@@ -197,6 +199,16 @@ TEST(ProcessedData, BadFilesAreRefusedWithAMessageNamingTheFileOthersReadTheSame
         EXPECT_NE(r.error.find(c.message), std::string::npos) << r.error;
         EXPECT_NE(r.error.find((dir / c.namedFile).string()), std::string::npos) << r.error;
     }
+
+    // Beyond FLT_MAX but short of the overflow threshold: a value single
+    // precision rounds to its largest float, and so holds.
+    const fs::path dir = scratch.path() / "largest";
+    fs::create_directories(dir);
+    put(dir / "procs", float64Procs);
+    put(dir / "1r", float64s({1.0, 3.4028235e38, 2.0, 0.0}));
+    const Result<ProcessedSpectrum> largest = readProcessedSpectrum(dir / "1r");
+    ASSERT_TRUE(largest.ok()) << largest.error;
+    EXPECT_EQ(largest.value->values[1], 3.4028235e38);
 }
 
 // A FIFO would block the reader, a link to /dev/zero never end: each is
@@ -411,7 +423,7 @@ TEST(ProcessedData, DamagedFilesAreReadWholeOrRefused)
         ASSERT_EQ(s.values.size(), s.ppm.size());
         ASSERT_GT(s.records.SW_p, 0.0);
         for (std::size_t i = 0; i < s.ppm.size(); ++i) {
-            ASSERT_LE(std::fabs(s.ppm[i]), FLT_MAX);
+            ASSERT_TRUE(std::isfinite(s.ppm[i]));
             if (i > 0) {
                 ASSERT_LT(s.ppm[i], s.ppm[i - 1]);
             }
