@@ -235,6 +235,49 @@ TEST(CalculateSpectrum, LinesTooWeakToHoldAreNotSaidToMissTheWindow)
               "quadrupolar coupling constant are.  So the spectrum is flat.");
 }
 
+// The word for a flat spectrum comes from every site and every octant: the
+// faint 9Q line of spin 9/2 at CQ 0.01 MHz and Larmor 100 MHz, near 900 MHz,
+// crosses the window whichever site holds it and however many sites miss it.
+TEST(CalculateSpectrum, LinesTooWeakToHoldAreFoundInEverySiteAndOctant)
+{
+    // Site 2 takes part with the default spin 3/2 and CQ 1 MHz, whose lines
+    // lie at 300 MHz and below, unless it is given the faint site's values.
+    const Fields faint = {{"Spin", "4.5"}, {"CQ", "0.01"}, {"Eta", "0"}};
+    const Fields faint2 = {{"Spin_2", "4.5"}, {"CQ_2", "0.01"}, {"Eta_2", "0"}};
+    const Fields second = {{"REL_2", "100"}};
+    // With a shift tensor tilted off the field gradient's axes the grid
+    // covers four octants.  The 9Q line reaches 900.2902 MHz in the first
+    // (++) and 900.3084 MHz in +-, but 900.3987 MHz in -+ and --: a window
+    // at 900.36 MHz meets those two alone.
+    const Fields tilted = {{"Span", "1000"}, {"Skew", "0.3"}, {"Alpha", "30"}, {"Beta", "40"}, {"Gamma", "50"}};
+    struct Case {
+        const char* name;
+        const char* centre;
+        std::vector<Fields> fields;
+        bool crossed;
+    };
+    const Case cases[] = {
+        {"site 1 in the window, site 2 far from it", "900", {faint, second}, true},
+        {"site 1 far from the window, site 2 in it", "900", {faint2, second}, true},
+        {"both sites far from the window", "950", {faint, second}, false},
+        {"tilted, in octants -+ and -- only", "900.36", {faint, tilted}, true},
+        {"tilted, beyond every octant", "900.45", {faint, tilted}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeForm form = smallForm(8);
+        form.fields["Center"] = c.centre;
+        form.fields["Width"] = "400";
+        for (const Fields& fields : c.fields)
+            for (const auto& [name, value] : fields) form.fields[name] = value;
+        SpectrumResult r;
+        ASSERT_EQ(calculateSpectrum(500, kCalculateSpectrumTexts, CalculationModes{}, form, r), CalculationStatus::Done);
+        const float middle = static_cast<float>(r.run.middle), width = static_cast<float>(r.run.width);
+        EXPECT_EQ(form.messages, std::vector<std::string>{c.crossed ? silentWindowMessage(500, middle, width)
+                                                                    : emptyWindowMessage(500, middle, width)});
+    }
+}
+
 TEST(CalculateSpectrum, RepairedWidthAndQualityAreUsedAtOnce)
 {
     FakeForm form = lineForm();

@@ -284,34 +284,70 @@ bool privateView(const std::vector<std::pair<std::string, std::string>>& binds)
     return true;
 }
 
-// The program's own check, availableMemoryBytes(), reads the cgroups of the
-// process: shown with a unified hierarchy mounted in a scratch folder, a
-// process in its cgroup "job" with 1 MiB left under the limit, and a mount
-// table longer than one read.
-TEST(AvailableMemory, TheProgramsCheckHoldsToItsCgroup)
+// A unified hierarchy in a scratch folder, mounted at dir/cgroup as the mount
+// table dir/mountinfo says (a table longer than one read): its root without
+// a limit, cgroup "job" with 1 MiB left under its limit and "tight" with
+// 256 KiB.  dir/in-job and dir/in-tight are the /proc/self/cgroup texts of a
+// process in each.
+void putCgroupHierarchy(const std::filesystem::path& dir)
 {
-    ScratchDir dir("tamris-cgroup");
-    const std::filesystem::path hierarchy = dir.path() / "cgroup";
-    std::filesystem::create_directories(hierarchy / "job");
-    put(hierarchy / "memory.max", "max\n");
-    put(hierarchy / "memory.current", "734003200\n");
-    put(hierarchy / "job" / "memory.max", "2097152\n");
-    put(hierarchy / "job" / "memory.current", "1048576\n");
-    put(dir.path() / "cgroup-of-self", "0::/job\n");
+    const std::filesystem::path hierarchy = dir / "cgroup";
+    const struct {
+        const char* name;
+        const char* limit;
+        const char* usage;
+    } groups[] = {{"", "max\n", "734003200\n"}, {"job", "2097152\n", "1048576\n"}, {"tight", "1048576\n", "786432\n"}};
+    for (const auto& g : groups) {
+        std::filesystem::create_directories(hierarchy / g.name);
+        put(hierarchy / g.name / "memory.max", g.limit);
+        put(hierarchy / g.name / "memory.current", g.usage);
+        if (*g.name) put(dir / (std::string("in-") + g.name), std::string("0::/") + g.name + "\n");
+    }
     std::string mountinfo;
     for (int i = 0; i < 200; ++i)
         mountinfo += std::to_string(100 + i) + " 1 0:" + std::to_string(100 + i) + " / /mnt/m" + std::to_string(i) +
                      " rw,relatime - tmpfs tmpfs rw\n";
     mountinfo += "400 1 0:400 / " + hierarchy.string() + " rw,nosuid - cgroup2 cgroup2 rw\n";
-    put(dir.path() / "mountinfo", mountinfo);
+    put(dir / "mountinfo", mountinfo);
+}
 
+// The program's own check, availableMemoryBytes(), reads the cgroups of the
+// process: shown with a process in the scratch hierarchy's cgroup "job".
+TEST(AvailableMemory, TheProgramsCheckHoldsToItsCgroup)
+{
+    ScratchDir dir("tamris-cgroup");
+    putCgroupHierarchy(dir.path());
     const int code = runInChild({false, {}}, [&] {
-        if (!privateView({{(dir.path() / "cgroup-of-self").string(), "/proc/self/cgroup"},
+        if (!privateView({{(dir.path() / "in-job").string(), "/proc/self/cgroup"},
                           {(dir.path() / "mountinfo").string(), "/proc/self/mountinfo"}}))
             return 77;
         const double available = availableMemoryBytes();
         std::printf("available: %.17g bytes\n", available);
         return available == 1048576.0 ? 0 : 1;
+    });
+    if (code == 77) GTEST_SKIP() << "no mount namespace to show the process a cgroup of its own";
+    EXPECT_EQ(code, 0);
+}
+
+// A process can be moved to another cgroup while it runs: each check holds
+// to the limit of the cgroup the process is in at that moment, a tighter one
+// and a looser one again.
+TEST(AvailableMemory, TheProgramsCheckFollowsTheProcessToAnotherCgroup)
+{
+    ScratchDir dir("tamris-cgroup-move");
+    putCgroupHierarchy(dir.path());
+    const std::pair<const char*, double> moves[] = {{"in-job", 1048576.0}, {"in-tight", 262144.0}, {"in-job", 1048576.0}};
+    const int code = runInChild({false, {}}, [&] {
+        if (!privateView({{(dir.path() / "mountinfo").string(), "/proc/self/mountinfo"}})) return 77;
+        int wrong = 0;
+        for (const auto& [group, room] : moves) {
+            // Each bind covers the one before it.
+            if (::mount((dir.path() / group).c_str(), "/proc/self/cgroup", nullptr, MS_BIND, nullptr) != 0) return 77;
+            const double available = availableMemoryBytes();
+            std::printf("%s: available %.17g bytes, %.17g expected\n", group, available, room);
+            wrong += available != room;
+        }
+        return wrong == 0 ? 0 : 1;
     });
     if (code == 77) GTEST_SKIP() << "no mount namespace to show the process a cgroup of its own";
     EXPECT_EQ(code, 0);
