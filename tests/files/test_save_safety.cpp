@@ -337,24 +337,26 @@ TEST(SaveSafety, AnotherUsersLinkInASharedFolderIsNeverFollowed)
     // A link there is followed only when it is the saver's or the folder
     // owner's, as the kernel's rule for such links has it (fs.protected_symlinks),
     // whatever the system's setting, which the test does not rely on: it may
-    // well be off.  The folder belongs to a third user.
+    // well be off.  The folder belongs to a third user.  A sticky folder that
+    // only its group may write is not shared with all, and the rule leaves it.
     if (::geteuid() != 0) GTEST_SKIP() << "links of other users need the tests to run as root";
     enum class Owner { Other, Saver, FolderOwner };
     struct Link {
         const char* what;
         Owner owner;
         bool leads;      // its target exists
-        bool sticky;     // the folder of the link is sticky (and writable by all in any case)
+        mode_t folder;   // the mode of the folder of the link
         bool chained;    // the save names a link of the saver's own that leads to this one
         bool followed;
     };
     const Link links[] = {
-        {"another user's link", Owner::Other, true, true, false, false},
-        {"another user's link that leads nowhere", Owner::Other, false, true, false, false},
-        {"the saver's own link", Owner::Saver, true, true, false, true},
-        {"the folder owner's link", Owner::FolderOwner, true, true, false, true},
-        {"another user's link in a folder that is not sticky", Owner::Other, true, false, false, true},
-        {"the saver's link to another user's link", Owner::Other, true, true, true, false},
+        {"another user's link", Owner::Other, true, 01777, false, false},
+        {"another user's link that leads nowhere", Owner::Other, false, 01777, false, false},
+        {"the saver's own link", Owner::Saver, true, 01777, false, true},
+        {"the folder owner's link", Owner::FolderOwner, true, 01777, false, true},
+        {"another user's link in a folder that is not sticky", Owner::Other, true, 0777, false, true},
+        {"another user's link in a sticky folder only its group may write", Owner::Other, true, 01775, false, true},
+        {"the saver's link to another user's link", Owner::Other, true, 01777, true, false},
     };
     enum class Save { ParameterFile, TreeFile, TreeRoot };
     const struct {
@@ -401,8 +403,9 @@ TEST(SaveSafety, AnotherUsersLinkInASharedFolderIsNeverFollowed)
                 const uid_t linkOwner = link.owner == Owner::Saver         ? saver
                                         : link.owner == Owner::FolderOwner ? folderOwner
                                                                            : otherUserId();
-                ASSERT_EQ(::chown(shared.c_str(), folderOwner, folderOwner), 0);
-                ASSERT_EQ(::chmod(shared.c_str(), link.sticky ? 01777 : 0777), 0);
+                // The folder's group is the saver's, which may write there.
+                ASSERT_EQ(::chown(shared.c_str(), folderOwner, asChild ? ordinaryGroupId() : 0), 0);
+                ASSERT_EQ(::chmod(shared.c_str(), link.folder), 0);
                 ASSERT_EQ(::lchown(sharedLink.c_str(), linkOwner, linkOwner), 0);
                 const auto before = treeWithLinks(dir);
                 backdateFolders(dir);
