@@ -271,10 +271,11 @@ int refusingAccessLists(int fd, const char* name, const void* value, std::size_t
 // The new file takes over the owner and the group of the old one and, after
 // its bytes, its permission bits (a write or a change of owner clears the
 // set-user and set-group bits), then its access list and extended attributes
-// (the list sets the group bits to its mask, which the bits already hold).  Only root may give a file to another user: an ordinary
-// user's save of another user's file would take it over, and is refused.  A
-// group the user may not give loses its rights rather than handing them to
-// the user's own group.  False with `why` set.
+// (the list sets the group bits to its mask).  Only root may give a file to
+// another user: an ordinary user's save of another user's file would take it
+// over, and is refused.  A group the user may not give loses its rights, in
+// the bits and in the list, rather than handing them to the user's own group.
+// False with `why` set.
 bool takeOverAttributes(const StagedFile& s, int fd, std::string& why)
 {
     struct stat now;

@@ -23,17 +23,19 @@ std::string pathOf(int fd)
     return "/proc/self/fd/" + std::to_string(fd);
 }
 
-// The value of one attribute; false with errno.  A value that grows between
-// the look at its size and the read is read again.
-bool readValue(const std::string& path, const std::string& name, std::string& value)
+// What `call` gives (the value of an attribute, or the names of them all),
+// asked for its size first; one that grows between the two calls is asked
+// for again.  False with errno.
+template <class Call>
+bool readWhole(Call call, std::string& bytes)
 {
     for (int attempt = 0; attempt < 8; ++attempt) {
-        const ssize_t size = ::getxattr(path.c_str(), name.c_str(), nullptr, 0);
+        const ssize_t size = call(nullptr, 0);
         if (size < 0) return false;
-        value.resize(static_cast<std::size_t>(size));
-        const ssize_t got = ::getxattr(path.c_str(), name.c_str(), value.data(), value.size());
+        bytes.resize(static_cast<std::size_t>(size));
+        const ssize_t got = call(bytes.data(), bytes.size());
         if (got >= 0) {
-            value.resize(static_cast<std::size_t>(got));
+            bytes.resize(static_cast<std::size_t>(got));
             return true;
         }
         if (errno != ERANGE) return false;
@@ -42,22 +44,16 @@ bool readValue(const std::string& path, const std::string& name, std::string& va
     return false;
 }
 
-// The names of the attributes, each ended by a zero byte; false with errno.
+bool readValue(const std::string& path, const std::string& name, std::string& value)
+{
+    return readWhole([&](char* to, std::size_t size) { return ::getxattr(path.c_str(), name.c_str(), to, size); },
+                     value);
+}
+
+// The names, each ended by a zero byte.
 bool readNames(const std::string& path, std::string& names)
 {
-    for (int attempt = 0; attempt < 8; ++attempt) {
-        const ssize_t size = ::listxattr(path.c_str(), nullptr, 0);
-        if (size < 0) return false;
-        names.resize(static_cast<std::size_t>(size));
-        const ssize_t got = ::listxattr(path.c_str(), names.data(), names.size());
-        if (got >= 0) {
-            names.resize(static_cast<std::size_t>(got));
-            return true;
-        }
-        if (errno != ERANGE) return false;
-    }
-    errno = ERANGE;
-    return false;
+    return readWhole([&](char* to, std::size_t size) { return ::listxattr(path.c_str(), to, size); }, names);
 }
 
 std::string accessListFailure(const char* what, int error)

@@ -2,7 +2,8 @@
 // expose or half-write what was there: a rename that fails once others have
 // happened, symbolic links, a file-size limit, a folder that may not be listed,
 // a device, a FIFO or a socket where a file was expected, another user's link
-// in a shared folder, a node that is no folder where a folder of a tree goes.
+// in a shared folder, a node that is no folder where a folder of a tree goes,
+// an access list on the files of a tree.
 #include "atomic_write.h"
 #include "parameter_file.h"
 #include "processed_data.h"
@@ -215,6 +216,36 @@ TEST(SaveSafety, SavesWorkInAFolderThatMayBeWrittenButNotListed)
     EXPECT_EQ(tree.size(), 8u);
     EXPECT_EQ(tree.at("1/pdata/1/1r"), encodeOneR(later.points));
     EXPECT_EQ(treeWithLinks(drop).size(), 1u + tree.size() + 1u);
+}
+
+TEST(SaveSafety, EveryFileOfARewrittenTreeKeepsItsAccessListAndAttributes)
+{
+    // Each file of the tree a colleague may write through the list; the
+    // group may only read, and the note stays on each.
+    const std::string list = aclBytes({{kAclOwner, 6}, {kAclUser, 6, otherUserId() + 7}, {kAclGroup, 4},
+                                       {kAclMask, 6}, {kAclOthers, 0}});
+    const ScratchDir scratch("tamris-save-acl");
+    const fs::path root = scratch.path() / "tree";
+    ASSERT_TRUE(writeProcessedTree(root, rampTree(500, 1.0f, 100000)).ok());
+    giveToChildUser(scratch.path());
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::recursive_directory_iterator(root))
+        if (entry.is_regular_file()) files.push_back(entry.path());
+    ASSERT_EQ(files.size(), 5u);
+    for (const fs::path& file : files) {
+        ASSERT_TRUE(setAttribute(file, "system.posix_acl_access", list)) << std::strerror(errno);
+        ASSERT_TRUE(setAttribute(file, "user.note", "sample 7")) << std::strerror(errno);
+    }
+    const ProcessedTreeInput later = rampTree(2000, 1.0f, 70000);
+    const ChildWrite w = writeInChild({}, [&] { return writeProcessedTree(root, later); });
+    ASSERT_EQ(w.code, 0) << w.message;
+    EXPECT_EQ(contents(root / "1" / "pdata" / "1" / "1r"), encodeOneR(later.points));
+    for (const fs::path& file : files) {
+        SCOPED_TRACE(file.lexically_relative(root).string());
+        EXPECT_EQ(attributeOf(file, "system.posix_acl_access"), list);
+        EXPECT_EQ(attributeOf(file, "user.note"), "sample 7");
+        EXPECT_EQ(markOf(file).mode, 0660u);
+    }
 }
 
 namespace {
