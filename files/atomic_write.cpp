@@ -1,9 +1,11 @@
 #include "atomic_write.h"
 
+#include "extended_attributes.h"
 #include "message_path.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -109,6 +111,7 @@ struct StagedFile : Place {
     const FileToWrite* file = nullptr;
     std::string temporary;    // the new bytes, until renamed into place
     std::string backup;       // the old file, until all are in place; empty: none kept
+    std::vector<ExtendedAttribute> attributes;  // the old file's, for the new one
     bool inPlace = false;
 };
 
@@ -199,6 +202,13 @@ bool resolve(const fs::path& path, Place& p, Folders& folders, std::string& refu
     }
 }
 
+// An old file stands there, which the new one replaces (a folder is left to
+// the rename, which refuses it).
+bool isReplacement(const Place& p)
+{
+    return p.exists && !S_ISDIR(p.node.st_mode);
+}
+
 // Only a regular file is replaced.  A write into a device, a FIFO or a
 // socket would not leave a file of these bytes behind, and a rename over one
 // would take the node away from whatever uses it (/dev/null of the whole
@@ -213,16 +223,59 @@ bool isReplaceable(const StagedFile& s)
 // refuses it as a plain write would.
 bool mayReplace(const StagedFile& s)
 {
-    if (!s.exists || S_ISDIR(s.node.st_mode)) return true;
+    if (!isReplacement(s)) return true;
     return ::faccessat(s.folder, s.name.c_str(), W_OK, AT_EACCESS) == 0;
+}
+
+// The new bytes go to a new file beside the old one, so a file is replaced
+// only in a folder that takes new files, even where the file itself may be
+// written.  Other failures are left to the staging, which names them.
+bool folderTakesNewFiles(const StagedFile& s)
+{
+    return !isReplacement(s) || ::faccessat(s.folder, ".", W_OK, AT_EACCESS) == 0 || errno != EACCES;
+}
+
+std::string noNewFileRefusal(const StagedFile& s)
+{
+    const fs::path folder = s.shown.has_parent_path() ? s.shown.parent_path() : fs::path(".");
+    return "its folder " + pathForMessage(folder) +
+           " does not allow a new file to be made there, which a save needs to replace the file whole. "
+           "Nothing was changed";
+}
+
+// The old file's access list and extended attributes, read before anything
+// is staged.  False with `why` set.
+bool readOldAttributes(StagedFile& s, std::string& why)
+{
+    const int fd = ::openat(s.folder, s.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        why = std::strerror(errno);
+        return false;
+    }
+    struct stat st {};
+    bool done = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (!done) why = "it is not a regular file";
+    if (done) done = readCarriedAttributes(fd, s.attributes, why);
+    ::close(fd);
+    return done;
+}
+
+// A file system that takes no access list, as some shares are, for tests.
+int refusingAccessLists(int fd, const char* name, const void* value, std::size_t size, int flags)
+{
+    if (!isAccessList(name)) return ::fsetxattr(fd, name, value, size, flags);
+    errno = ENOTSUP;
+    return -1;
 }
 
 // The new file takes over the owner and the group of the old one and, after
 // its bytes, its permission bits (a write or a change of owner clears the
-// set-user and set-group bits).  Only root may give a file to another user: an ordinary
-// user's save of another user's file would take it over, and is refused.  A
-// group the user may not give loses its rights rather than handing them to
-// the user's own group.  False with `why` set.
+// set-user and set-group bits), then its access list and extended attributes
+// (the list sets the group bits to its mask).  Only root may give a file to
+// another user: an ordinary user's save of another user's file would take it
+// over, and is refused.  A group the user may not give loses its rights, in
+// the bits and in the list, rather than handing them to the user's own group.
+// False with `why` set.
 bool takeOverAttributes(const StagedFile& s, int fd, std::string& why)
 {
     struct stat now;
@@ -231,6 +284,7 @@ bool takeOverAttributes(const StagedFile& s, int fd, std::string& why)
         return false;
     }
     mode_t mode = s.node.st_mode & 07777;
+    bool groupKept = true;
     if (now.st_uid != s.node.st_uid) {
         if (::fchown(fd, s.node.st_uid, s.node.st_gid) != 0) {
             why = "it belongs to another user";
@@ -238,19 +292,20 @@ bool takeOverAttributes(const StagedFile& s, int fd, std::string& why)
         }
     } else if (now.st_gid != s.node.st_gid && ::fchown(fd, static_cast<uid_t>(-1), s.node.st_gid) != 0) {
         mode &= ~mode_t{02070};
+        groupKept = false;
     }
     // A file system that keeps no permission bits of its own (FAT, many
     // network shares) may refuse the change: the file then stays as private
     // as it was made.
     if ((now.st_mode & 07777) != mode) ::fchmod(fd, mode);
-    return true;
+    return giveAttributes(fd, s.attributes, groupKept, faults.noAccessList ? refusingAccessLists : ::fsetxattr, why);
 }
 
 // Writes the bytes into a new temporary file beside the target.  False with
 // `what` and `why` set.
 bool stage(StagedFile& s, const char*& what, std::string& why)
 {
-    const bool replacing = s.exists && !S_ISDIR(s.node.st_mode);
+    const bool replacing = isReplacement(s);
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
         s.temporary = freshName();
@@ -295,7 +350,7 @@ bool nameIsFree(int folder, const std::string& name)
 // aside first.  False with errno.
 bool replace(StagedFile& s)
 {
-    if (s.exists && !S_ISDIR(s.node.st_mode)) {
+    if (isReplacement(s)) {
         if (!faults.noExchange &&
             ::renameat2(s.folder, s.temporary.c_str(), s.folder, s.name.c_str(), RENAME_EXCHANGE) == 0) {
             s.backup = s.temporary;
@@ -360,6 +415,9 @@ Status writeFilesAtomically(const std::vector<FileToWrite>& files)
             return refusal.empty() ? fail(s, "created", std::strerror(errno)) : fail(s, "written", "it " + refusal);
         if (!isReplaceable(s)) return fail(s, "written", "it is not a regular file");
         if (!mayReplace(s)) return fail(s, "written", std::strerror(errno));
+        if (!folderTakesNewFiles(s)) return fail(s, "written", noNewFileRefusal(s));
+        std::string why;
+        if (isReplacement(s) && !readOldAttributes(s, why)) return fail(s, "written", why);
     }
     for (StagedFile& s : staged) {
         const char* what = "";

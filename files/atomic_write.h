@@ -11,10 +11,13 @@
 // folder while the link stays; another user's link in a shared folder (/tmp,
 // say) is not followed but refused, before anything is written, as the
 // kernel's rule for such links would refuse it.  The new file keeps the owner,
-// group and permission bits of the one it replaces; a file its user may not
-// write is refused and left alone.  Only a regular file is replaced: a device,
-// a FIFO or a socket is refused too, before anything is written, since neither
-// a write into it nor a rename over it leaves the saved file there.  The old
+// group and permission bits of the one it replaces, and its access list and
+// extended attributes (where the list cannot be given, the save is refused
+// before anything is replaced); a file its user may not write is refused and
+// left alone, and so is a file in a folder that takes no new file.  Only a
+// regular file is replaced: a device, a FIFO or a socket is refused too,
+// before anything is written, since neither a write into it nor a rename over
+// it leaves the saved file there.  The old
 // file is kept, until every new one is in place, by swapping names with its
 // replacement or, where the file system cannot swap, by moving it aside first.
 
@@ -55,5 +58,6 @@ void ignoreFileSizeSignal();
 struct WriteFaults {
     bool noExchange = false;   // names cannot be swapped (FAT, exFAT, many network shares)
     bool noRestore = false;    // putting an old file back fails
+    bool noAccessList = false; // a file cannot be given an access list (some shares, FUSE file systems)
 };
 void setWriteFaults(const WriteFaults& faults);

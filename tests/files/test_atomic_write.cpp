@@ -8,7 +8,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -142,6 +145,124 @@ TEST(AtomicWrite, TheNewFileKeepsTheOwnerGroupAndPermissionBitsOfTheOldOne)
     EXPECT_EQ(treeContents(dir).size(), std::size(modes) + 2);
 }
 
+TEST(AtomicWrite, TheNewFileKeepsTheAccessListAndTheAttributesOfTheOldOne)
+{
+    // A colleague named in the old file's list keeps the rights it gave, the
+    // group keeps no more than its own (the mode's group bits are the list's
+    // mask), and a note on the file stays.  A replacement takes no list from
+    // its folder's default, which a new file takes.
+    const std::uint32_t colleague = otherUserId() + 7;
+    const std::string shared =
+        aclBytes({{kAclOwner, 6}, {kAclUser, 6, colleague}, {kAclGroup, 4}, {kAclMask, 6}, {kAclOthers, 0}});
+    const std::string sharedWithoutGroup =
+        aclBytes({{kAclOwner, 6}, {kAclUser, 6, colleague}, {kAclGroup, 0}, {kAclMask, 6}, {kAclOthers, 0}});
+    const std::string folderDefault =
+        aclBytes({{kAclOwner, 7}, {kAclUser, 7, colleague}, {kAclGroup, 5}, {kAclMask, 7}, {kAclOthers, 0}});
+    const std::string madeFromDefault =
+        aclBytes({{kAclOwner, 6}, {kAclUser, 7, colleague}, {kAclGroup, 5}, {kAclMask, 6}, {kAclOthers, 0}});
+    struct Case {
+        const char* what;
+        bool earlier;             // an old file of mode 0640, with attributes, stands there
+        const std::string* list;  // its access list; null: none
+        bool foreignGroup;        // its group is one the saver is not in
+        bool folderDefault;       // the folder has a default list
+        const std::string* kept;  // the new file's access list; null: none
+        mode_t mode;              // the new file's mode
+    };
+    const Case cases[] = {
+        {"a colleague in the list", true, &shared, false, false, &shared, 0660},
+        {"a colleague in the list, a group the saver may not give", true, &shared, true, false, &sharedWithoutGroup,
+         0660},
+        {"no list, in a folder with a default one", true, nullptr, false, true, nullptr, 0640},
+        {"made anew in a folder with a default list", false, nullptr, false, true, &madeFromDefault, 0660},
+    };
+    for (const bool asChild : {false, true}) {
+        if (!asChild && !asRoot()) continue;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(asChild ? "as an ordinary user, " : "as root, ") + c.what);
+            // Only root makes such a file, and only a user meets it.
+            if (c.foreignGroup && !(asChild && asRoot())) continue;
+            const ScratchDir scratch("tamris-atomic-acl");
+            const fs::path dir = scratch.path() / "shared";
+            fs::create_directory(dir);
+            const fs::path file = dir / "fit.par";
+            // trusted.* and security.* only root may set: kept where root saves.
+            std::map<std::string, std::string> attributes = {{"user.note", "fit of sample 7"}};
+            if (asRoot()) attributes.insert({{"trusted.tamris", "t"}, {"security.tamris", "s"}});
+            if (c.earlier) put(file, "old");
+            if (asChild) giveToChildUser(scratch.path());
+            if (c.earlier) {
+                if (c.foreignGroup) {
+                    ASSERT_EQ(::chown(file.c_str(), ordinaryUserId(), otherUserId()), 0);
+                }
+                ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
+                if (c.list) {
+                    ASSERT_TRUE(setAttribute(file, "system.posix_acl_access", *c.list)) << std::strerror(errno);
+                }
+                for (const auto& [name, value] : attributes)
+                    ASSERT_TRUE(setAttribute(file, name.c_str(), value)) << name << ": " << std::strerror(errno);
+            }
+            if (c.folderDefault) {
+                ASSERT_TRUE(setAttribute(dir, "system.posix_acl_default", folderDefault));
+            }
+            const FileMark saver = markOf(dir);
+
+            ChildSetup setup;
+            setup.ordinaryUser = asChild;
+            const ChildWrite w = writeInChild(setup, [&] {
+                ::umask(022);
+                return writeFileAtomically(file, "new");
+            });
+            ASSERT_EQ(w.code, 0) << w.message;
+            EXPECT_EQ(attributeOf(file, "system.posix_acl_access"), c.kept ? *c.kept : "<none>");
+            EXPECT_EQ(markOf(file), (FileMark{c.mode, saver.owner, saver.group}));
+            for (const auto& [name, value] : attributes)
+                EXPECT_EQ(attributeOf(file, name.c_str()), c.earlier && (!asChild || name == "user.note") ? value : "<none>")
+                    << name;
+            EXPECT_EQ(treeContents(dir).size(), 1u);
+        }
+    }
+}
+
+TEST(AtomicWrite, AnAccessListThatCannotBeGivenRefusesTheSaveBeforeAnythingIsReplaced)
+{
+    // As on a share that takes no list: a replacement without it would open
+    // the file to its group and shut out the users the list names.
+    const std::string listed = aclBytes({{kAclOwner, 6}, {kAclUser, 6, otherUserId() + 7}, {kAclGroup, 4},
+                                         {kAclMask, 6}, {kAclOthers, 0}});
+    for (const bool asChild : {false, true}) {
+        if (!asChild && !asRoot()) continue;
+        SCOPED_TRACE(asChild ? "as an ordinary user" : "as root");
+        const ScopedWriteFaults faults({false, false, true});
+        const ScratchDir scratch("tamris-atomic-no-acl");
+        const fs::path& dir = scratch.path();
+        put(dir / "plain", "old plain");
+        put(dir / "listed", "old listed");
+        if (asChild) giveToChildUser(dir);
+        ASSERT_EQ(::chmod((dir / "plain").c_str(), 0640), 0);
+        ASSERT_TRUE(setAttribute(dir / "listed", "system.posix_acl_access", listed));
+        const auto before = treeWithLinks(dir);
+        const FileMark mark = markOf(dir / "listed");
+        ChildSetup setup;
+        setup.ordinaryUser = asChild;
+
+        const ChildWrite refused = writeInChild(
+            setup, [&] { return writeFilesAtomically({{dir / "plain", "new"}, {dir / "listed", "new"}}); });
+        EXPECT_EQ(refused.code, 1);
+        EXPECT_EQ(refused.message, "The file " + (dir / "listed").string() +
+                                       " could not be written: its access list (ACL) could not be given to the new "
+                                       "file (Operation not supported).");
+        EXPECT_EQ(treeWithLinks(dir), before);
+        EXPECT_EQ(markOf(dir / "listed"), mark);
+        EXPECT_EQ(attributeOf(dir / "listed", "system.posix_acl_access"), listed);
+
+        // A file without a list has none to give.
+        const ChildWrite plain = writeInChild(setup, [&] { return writeFileAtomically(dir / "plain", "new"); });
+        EXPECT_EQ(plain.code, 0) << plain.message;
+        EXPECT_EQ(markOf(dir / "plain").mode, 0640u);
+    }
+}
+
 TEST(AtomicWrite, AGroupTheUserBelongsToIsKeptWithItsRights)
 {
     // A file shared through one of the user's supplementary groups stays
@@ -223,6 +344,37 @@ TEST(AtomicWrite, AFileTheUserMayNotWriteIsRefusedAndLeftAsItWas)
         EXPECT_EQ(w.message, "The file " + named.string() + " could not be written: " + c.reason + ".");
         EXPECT_EQ(treeWithLinks(dir), before);
         EXPECT_EQ(markOf(dir / "target"), mark);
+    }
+}
+
+TEST(AtomicWrite, AFileInAFolderThatTakesNoNewFileIsRefusedAndTheFolderNamed)
+{
+    // The user may write the file but not make one beside it, which a save
+    // does to replace it whole: the set is refused before anything is staged.
+    for (const bool throughLink : {false, true}) {
+        SCOPED_TRACE(throughLink ? "behind a link" : "named");
+        const ScratchDir scratch("tamris-atomic-closed");
+        const fs::path& dir = scratch.path();
+        const fs::path closed = dir / "closed";
+        fs::create_directory(closed);
+        put(dir / "free", "old free");
+        put(closed / "fit.par", "old fit");
+        if (throughLink) fs::create_symlink("closed/fit.par", dir / "link");
+        giveToChildUser(dir);
+        ASSERT_EQ(::chmod(closed.c_str(), 0555), 0);
+        const auto before = treeWithLinks(dir);
+        backdateFolders(dir);
+
+        const fs::path named = throughLink ? dir / "link" : closed / "fit.par";
+        const ChildWrite w =
+            writeInChild({}, [&] { return writeFilesAtomically({{dir / "free", "new"}, {named, "new"}}); });
+        ::chmod(closed.c_str(), 0700);
+        EXPECT_EQ(w.code, 1);
+        EXPECT_EQ(w.message, "The file " + named.string() + " could not be written: its folder " + closed.string() +
+                                 " does not allow a new file to be made there, which a save needs to replace the "
+                                 "file whole. Nothing was changed.");
+        EXPECT_EQ(treeWithLinks(dir), before);
+        EXPECT_EQ(foldersChangedSinceBackdated(dir), std::vector<std::string>{});
     }
 }
 

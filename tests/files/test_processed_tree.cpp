@@ -226,6 +226,12 @@ TEST(ProcessedTree, RewritesKeepForeignFilesAndFailuresNameTheirPath)
     EXPECT_EQ(contents(root / "1" / "acqus"), acqus);
     EXPECT_EQ(contents(root / "1" / "pdata" / "1" / "1r").substr(0, 4), std::string("\x07\0\0\0", 4));
 
+    // A new root named with a trailing "/" is that folder.
+    const fs::path slashed = scratch.path().string() + "/slashed/";
+    const Status made = writeProcessedTree(slashed, rampTree(500, 1.0f));
+    ASSERT_TRUE(made.ok()) << made.error;
+    EXPECT_TRUE(readProcessedSpectrum(scratch.path() / "slashed" / "1" / "pdata" / "1" / "1r").ok());
+
     // A root whose parent is missing, and a tree where a file stands in the
     // way of a folder: a message with the path, and nothing written.
     const fs::path orphan = scratch.path() / "missing" / "tree";

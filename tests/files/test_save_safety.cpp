@@ -2,7 +2,8 @@
 // expose or half-write what was there: a rename that fails once others have
 // happened, symbolic links, a file-size limit, a folder that may not be listed,
 // a device, a FIFO or a socket where a file was expected, another user's link
-// in a shared folder, a node that is no folder where a folder of a tree goes.
+// in a shared folder, a node that is no folder where a folder of a tree goes,
+// an access list on the files of a tree.
 #include "atomic_write.h"
 #include "parameter_file.h"
 #include "processed_data.h"
@@ -217,6 +218,36 @@ TEST(SaveSafety, SavesWorkInAFolderThatMayBeWrittenButNotListed)
     EXPECT_EQ(treeWithLinks(drop).size(), 1u + tree.size() + 1u);
 }
 
+TEST(SaveSafety, EveryFileOfARewrittenTreeKeepsItsAccessListAndAttributes)
+{
+    // Each file of the tree a colleague may write through the list; the
+    // group may only read, and the note stays on each.
+    const std::string list = aclBytes({{kAclOwner, 6}, {kAclUser, 6, otherUserId() + 7}, {kAclGroup, 4},
+                                       {kAclMask, 6}, {kAclOthers, 0}});
+    const ScratchDir scratch("tamris-save-acl");
+    const fs::path root = scratch.path() / "tree";
+    ASSERT_TRUE(writeProcessedTree(root, rampTree(500, 1.0f, 100000)).ok());
+    giveToChildUser(scratch.path());
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::recursive_directory_iterator(root))
+        if (entry.is_regular_file()) files.push_back(entry.path());
+    ASSERT_EQ(files.size(), 5u);
+    for (const fs::path& file : files) {
+        ASSERT_TRUE(setAttribute(file, "system.posix_acl_access", list)) << std::strerror(errno);
+        ASSERT_TRUE(setAttribute(file, "user.note", "sample 7")) << std::strerror(errno);
+    }
+    const ProcessedTreeInput later = rampTree(2000, 1.0f, 70000);
+    const ChildWrite w = writeInChild({}, [&] { return writeProcessedTree(root, later); });
+    ASSERT_EQ(w.code, 0) << w.message;
+    EXPECT_EQ(contents(root / "1" / "pdata" / "1" / "1r"), encodeOneR(later.points));
+    for (const fs::path& file : files) {
+        SCOPED_TRACE(file.lexically_relative(root).string());
+        EXPECT_EQ(attributeOf(file, "system.posix_acl_access"), list);
+        EXPECT_EQ(attributeOf(file, "user.note"), "sample 7");
+        EXPECT_EQ(markOf(file).mode, 0660u);
+    }
+}
+
 namespace {
 
 enum class Node { Fifo, Device, Socket, DevNull, File, Nowhere, Loop };
@@ -337,24 +368,26 @@ TEST(SaveSafety, AnotherUsersLinkInASharedFolderIsNeverFollowed)
     // A link there is followed only when it is the saver's or the folder
     // owner's, as the kernel's rule for such links has it (fs.protected_symlinks),
     // whatever the system's setting, which the test does not rely on: it may
-    // well be off.  The folder belongs to a third user.
+    // well be off.  The folder belongs to a third user.  A sticky folder that
+    // only its group may write is not shared with all, and the rule leaves it.
     if (::geteuid() != 0) GTEST_SKIP() << "links of other users need the tests to run as root";
     enum class Owner { Other, Saver, FolderOwner };
     struct Link {
         const char* what;
         Owner owner;
         bool leads;      // its target exists
-        bool sticky;     // the folder of the link is sticky (and writable by all in any case)
+        mode_t folder;   // the mode of the folder of the link
         bool chained;    // the save names a link of the saver's own that leads to this one
         bool followed;
     };
     const Link links[] = {
-        {"another user's link", Owner::Other, true, true, false, false},
-        {"another user's link that leads nowhere", Owner::Other, false, true, false, false},
-        {"the saver's own link", Owner::Saver, true, true, false, true},
-        {"the folder owner's link", Owner::FolderOwner, true, true, false, true},
-        {"another user's link in a folder that is not sticky", Owner::Other, true, false, false, true},
-        {"the saver's link to another user's link", Owner::Other, true, true, true, false},
+        {"another user's link", Owner::Other, true, 01777, false, false},
+        {"another user's link that leads nowhere", Owner::Other, false, 01777, false, false},
+        {"the saver's own link", Owner::Saver, true, 01777, false, true},
+        {"the folder owner's link", Owner::FolderOwner, true, 01777, false, true},
+        {"another user's link in a folder that is not sticky", Owner::Other, true, 0777, false, true},
+        {"another user's link in a sticky folder only its group may write", Owner::Other, true, 01775, false, true},
+        {"the saver's link to another user's link", Owner::Other, true, 01777, true, false},
     };
     enum class Save { ParameterFile, TreeFile, TreeRoot };
     const struct {
@@ -401,8 +434,9 @@ TEST(SaveSafety, AnotherUsersLinkInASharedFolderIsNeverFollowed)
                 const uid_t linkOwner = link.owner == Owner::Saver         ? saver
                                         : link.owner == Owner::FolderOwner ? folderOwner
                                                                            : otherUserId();
-                ASSERT_EQ(::chown(shared.c_str(), folderOwner, folderOwner), 0);
-                ASSERT_EQ(::chmod(shared.c_str(), link.sticky ? 01777 : 0777), 0);
+                // The folder's group is the saver's, which may write there.
+                ASSERT_EQ(::chown(shared.c_str(), folderOwner, asChild ? ordinaryGroupId() : 0), 0);
+                ASSERT_EQ(::chmod(shared.c_str(), link.folder), 0);
                 ASSERT_EQ(::lchown(sharedLink.c_str(), linkOwner, linkOwner), 0);
                 const auto before = treeWithLinks(dir);
                 backdateFolders(dir);

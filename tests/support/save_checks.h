@@ -1,8 +1,8 @@
 #pragma once
 // For the save-safety tests: a write run in a child process (as an ordinary
 // user, under limits) whose message comes back to the test, the writer's
-// fault seam for the length of a scope, a file's owner, group and mode, a
-// tree listed with its symbolic links as links and its special files unopened,
+// fault seam for the length of a scope, a file's owner, group and mode, its
+// access list and extended attributes, a tree listed with its symbolic links as links and its special files unopened,
 // and folders dated back so that a save that made anything in them shows.
 
 #include "atomic_write.h"
@@ -12,9 +12,13 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <functional>
@@ -75,6 +79,48 @@ inline FileMark markOf(const std::filesystem::path& path)
     struct stat st {};
     ::stat(path.c_str(), &st);
     return {static_cast<mode_t>(st.st_mode & 07777), st.st_uid, st.st_gid};
+}
+
+// An access list as the kernel keeps it in the attribute
+// system.posix_acl_access (or _default, of a folder): a version, then each
+// entry's tag, rights (r 4, w 2, x 1) and id, little-endian, in the order of
+// their tags and ids.  The entries of the owner, the owning group, the mask
+// and the others carry no id.
+enum AclTag : std::uint16_t { kAclOwner = 0x01, kAclUser = 0x02, kAclGroup = 0x04, kAclMask = 0x10, kAclOthers = 0x20 };
+struct AclEntry {
+    AclTag tag;
+    std::uint16_t rights;
+    std::uint32_t id = 0xFFFFFFFF;
+};
+
+inline std::string aclBytes(const std::vector<AclEntry>& entries)
+{
+    std::string bytes;
+    auto add = [&bytes](std::uint32_t value, int size) {
+        for (int i = 0; i < size; ++i) bytes += static_cast<char>((value >> (8 * i)) & 0xFF);
+    };
+    add(2, 4);
+    for (const AclEntry& e : entries) {
+        add(e.tag, 2);
+        add(e.rights, 2);
+        add(e.id, 4);
+    }
+    return bytes;
+}
+
+// An extended attribute of a file (a link is not followed), or "<none>".
+inline std::string attributeOf(const std::filesystem::path& path, const char* name)
+{
+    std::string value(65536, '\0');
+    const ssize_t n = ::lgetxattr(path.c_str(), name, value.data(), value.size());
+    if (n < 0) return errno == ENODATA ? "<none>" : std::string("<") + std::strerror(errno) + ">";
+    value.resize(static_cast<std::size_t>(n));
+    return value;
+}
+
+inline bool setAttribute(const std::filesystem::path& path, const char* name, const std::string& value)
+{
+    return ::lsetxattr(path.c_str(), name, value.data(), value.size(), 0) == 0;
 }
 
 inline std::ostream& operator<<(std::ostream& out, const FileMark& m)
