@@ -1,7 +1,8 @@
 // The form at the desktop's font size: CTest runs this program at several
-// font DPIs (QT_FONT_DPI, which Qt reads as the desktop's Xft.dpi), and each
-// run builds the window as the program starts it, with the platform's font,
-// the form's own 8.25 pt and a large one.
+// font DPIs (QT_FONT_DPI, which Qt reads as the desktop's Xft.dpi), once with
+// a scale factor of the user's own, and each run builds the window as the
+// program starts it, with the platform's font, the form's own 8.25 pt and a
+// large one.
 #include "mainwindow.h"
 #include "messages.h"
 #include "screen_scaling.h"
@@ -55,12 +56,15 @@ void TestFormFit::initTestCase()
 void TestFormFit::scaleFollowsTheFontDpi()
 {
     // Fractional factors stay fractional, and the form then meets fonts as at
-    // 96 DPI.
+    // 96 DPI; a factor the user set is the one used, and the fonts keep the
+    // rest of the DPI.
     const int dpi = qEnvironmentVariableIntValue("QT_FONT_DPI");
     if (!dpi) QSKIP("run without QT_FONT_DPI");
+    const double users = qEnvironmentVariable("QT_SCALE_FACTOR").toDouble();
+    const double factor = users > 0 ? users : dpi / 96.0;
     const QScreen* screen = QGuiApplication::primaryScreen();
-    QCOMPARE(screen->devicePixelRatio(), dpi / 96.0);
-    QCOMPARE(screen->logicalDotsPerInch(), 96.0);
+    QCOMPARE(screen->devicePixelRatio(), factor);
+    QCOMPARE(screen->logicalDotsPerInch(), dpi / factor);
 }
 
 void TestFormFit::userScalingSettingsWin_data()
