@@ -2,6 +2,8 @@
 
 #include <functional>
 
+class QWidget;
+
 // How the program asks Qt to scale its windows to the screen.  The form's
 // geometry is in pixels; on a screen whose font DPI is above 96 it should grow
 // with the fonts, by the desktop's own factor (1.25 and 1.5 included).
@@ -18,8 +20,6 @@ ScreenScaling screenScalingFor(const std::function<bool(const char*)>& isSet);
 // Applies the choice for the program's environment; must run before the
 // QApplication is made.
 void prepareScreenScaling();
-
-class QWidget;
 
 // Bounds window to the free area of the screen it opens on, but never below
 // what its content needs.
