@@ -2,6 +2,7 @@
 
 #include "ui_mainwindow.h"
 
+#include "form_fit.h"
 #include "grid_memory.h"
 #include "messages.h"
 #include "spin_table.h"
@@ -69,6 +70,10 @@ MainWindow::MainWindow(QWidget* parent)
     }
 
     applySpinCheck();
+
+    // With a font larger than the form's own, the fields and the band need
+    // more room; the window grows to it when it shows.
+    fitFormToFont(ui->tabWidget);
 }
 
 MainWindow::~MainWindow()

@@ -162,10 +162,12 @@ void TestMainWindow::everyFilledFieldShowsItsStart()
 // text, shows the text from its first digit.
 void TestMainWindow::importedCentreFrequencyShowsItsLeadingDigit()
 {
+    // The form makes room for ten characters; narrower, as for a longer text.
+    QLineEdit* centre = field("Center");
+    centre->setFixedWidth(centre->fontMetrics().horizontalAdvance(QStringLiteral("100.00")));
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     open(QStringLiteral(TAMRIS_FIXTURE_DIR "/four-points/1r"));
-    QLineEdit* centre = field("Center");
     QCOMPARE(centre->text(), QStringLiteral("100.000375"));
     // The text is wider than the room the field has for it.
     QVERIFY(centre->fontMetrics().horizontalAdvance(centre->text()) > centre->contentsRect().width() - 4);

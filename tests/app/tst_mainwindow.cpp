@@ -210,6 +210,11 @@ private:
 void TestMainWindow::initTestCase()
 {
     setMessageSink([](const QString& text) { QFAIL(qPrintable("unexpected message: " + text)); });
+    // The font the form's geometry was drawn for (8.25 pt at 96 DPI); larger
+    // fonts are the subject of tst_form_fit.
+    QFont font = QApplication::font();
+    font.setPixelSize(11);
+    QApplication::setFont(font);
     window = std::make_unique<MainWindow>();
     probe = std::make_unique<MainWindow>();
 }

@@ -1,0 +1,166 @@
+// The form at the desktop's font size: CTest runs this program at several
+// font DPIs (QT_FONT_DPI, which Qt reads as the desktop's Xft.dpi), once with
+// a scale factor of the user's own, and each run builds the window as the
+// program starts it, with the platform's font, the form's own 8.25 pt and a
+// large one.
+#include "mainwindow.h"
+#include "messages.h"
+#include "screen_scaling.h"
+
+#include <QtTest>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QScreen>
+#include <QStyle>
+#include <QStyleOptionFrame>
+#include <QTabWidget>
+
+#include <set>
+#include <string>
+
+namespace {
+
+// Where QLineEdit draws its text: the style's contents rectangle less the text
+// margins; the text itself keeps 2 pixels from each side.
+QRect textArea(const QLineEdit* field)
+{
+    QStyleOptionFrame option;
+    option.initFrom(field);
+    option.rect = field->contentsRect();
+    option.lineWidth = field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, field);
+    option.state |= QStyle::State_Sunken;
+    const QRect contents = field->style()->subElementRect(QStyle::SE_LineEditContents, &option, field);
+    return contents.marginsRemoved(field->textMargins()).adjusted(2, 0, -2, 0);
+}
+
+}  // namespace
+
+class TestFormFit : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void scaleFollowsTheFontDpi();
+    void userScalingSettingsWin_data();
+    void userScalingSettingsWin();
+    void everyFieldAndCaptionIsWhole_data();
+    void everyFieldAndCaptionIsWhole();
+};
+
+void TestFormFit::initTestCase()
+{
+    setMessageSink([](const QString& text) { QFAIL(qPrintable("unexpected message: " + text)); });
+}
+
+void TestFormFit::scaleFollowsTheFontDpi()
+{
+    // Fractional factors stay fractional, and the form then meets fonts as at
+    // 96 DPI; a factor the user set is the one used, and the fonts keep the
+    // rest of the DPI.
+    const int dpi = qEnvironmentVariableIntValue("QT_FONT_DPI");
+    if (!dpi) QSKIP("run without QT_FONT_DPI");
+    const double users = qEnvironmentVariable("QT_SCALE_FACTOR").toDouble();
+    const double factor = users > 0 ? users : dpi / 96.0;
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    QCOMPARE(screen->devicePixelRatio(), factor);
+    QCOMPARE(screen->logicalDotsPerInch(), dpi / factor);
+}
+
+void TestFormFit::userScalingSettingsWin_data()
+{
+    QTest::addColumn<QString>("set");  // the variables that hold a value
+    QTest::addColumn<bool>("follow");
+    QTest::addColumn<bool>("fractions");
+    QTest::newRow("none") << "" << true << true;
+    QTest::newRow("unrelated") << "QT_FONT_DPI QT_USE_PHYSICAL_DPI" << true << true;
+    QTest::newRow("rounding policy") << "QT_SCALE_FACTOR_ROUNDING_POLICY" << true << false;
+    for (const char* name : {"QT_ENABLE_HIGHDPI_SCALING", "QT_AUTO_SCREEN_SCALE_FACTOR", "QT_SCALE_FACTOR",
+                             "QT_SCREEN_SCALE_FACTORS", "QT_DEVICE_PIXEL_RATIO"})
+        QTest::newRow(name) << name << false << true;
+    QTest::newRow("both") << "QT_SCREEN_SCALE_FACTORS QT_SCALE_FACTOR_ROUNDING_POLICY" << false << false;
+}
+
+void TestFormFit::userScalingSettingsWin()
+{
+    QFETCH(QString, set);
+    QFETCH(bool, follow);
+    QFETCH(bool, fractions);
+    std::set<std::string> names;
+    for (const QString& name : set.split(' ', Qt::SkipEmptyParts)) names.insert(name.toStdString());
+    const ScreenScaling scaling = screenScalingFor([&](const char* name) { return names.count(name) > 0; });
+    QCOMPARE(scaling.followScreenDpi, follow);
+    QCOMPARE(scaling.keepFractions, fractions);
+}
+
+void TestFormFit::everyFieldAndCaptionIsWhole_data()
+{
+    QTest::addColumn<qreal>("points");  // 0: the platform's own font
+    QTest::newRow("platform font") << 0.0;
+    QTest::newRow("8.25 pt") << 8.25;
+    QTest::newRow("16 pt") << 16.0;
+}
+
+void TestFormFit::everyFieldAndCaptionIsWhole()
+{
+    QFETCH(qreal, points);
+    const QFont original = QApplication::font();
+    if (points > 0) {
+        QFont font = original;
+        font.setPointSizeF(points);
+        QApplication::setFont(font);
+    }
+    {
+        MainWindow window;
+        fitToScreen(&window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        auto* tabs = window.findChild<QTabWidget*>("tabWidget");
+        for (int page = 0; page < tabs->count(); ++page) {
+            tabs->setCurrentIndex(page);
+            QCoreApplication::processEvents();
+            for (const QLineEdit* field : tabs->widget(page)->findChildren<QLineEdit*>()) {
+                const QFontMetrics metrics = field->fontMetrics();
+                const QRect area = textArea(field);
+                // Wider than the text: the cursor stands after its last digit.
+                if (area.width() <= metrics.horizontalAdvance(QStringLiteral("104.262245")) ||
+                    area.height() < metrics.height())
+                    QFAIL(qPrintable(QStringLiteral("%1 shows %2 x %3 of a text of %4 x %5")
+                                         .arg(field->objectName())
+                                         .arg(area.width())
+                                         .arg(area.height())
+                                         .arg(metrics.horizontalAdvance(QStringLiteral("104.262245")))
+                                         .arg(metrics.height())));
+            }
+            for (const QLabel* caption : tabs->widget(page)->findChildren<QLabel*>()) {
+                const QSize needed = caption->sizeHint();
+                if (caption->width() < needed.width() || caption->height() < needed.height())
+                    QFAIL(qPrintable(QStringLiteral("%1 is %2 x %3 for %4 x %5")
+                                         .arg(caption->objectName())
+                                         .arg(caption->width())
+                                         .arg(caption->height())
+                                         .arg(needed.width())
+                                         .arg(needed.height())));
+            }
+        }
+
+        // It opens within the screen wherever the screen can hold what it needs.
+        const QSize available = window.screen()->availableGeometry().size();
+        if (window.minimumSizeHint().boundedTo(available) == window.minimumSizeHint())
+            QVERIFY(window.size().boundedTo(available) == window.size());
+    }
+    QApplication::setFont(original);
+}
+
+// Not QTEST_MAIN: the scaling is prepared before the application exists, as
+// the program does, and fonts keep the screen's DPI.
+int main(int argc, char** argv)
+{
+    prepareScreenScaling();
+    QApplication app(argc, argv);
+    TestFormFit test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_form_fit.moc"
