@@ -8,6 +8,7 @@
 #include "mainwindow.h"
 #include "scalecalc.h"
 #include "scalespec.h"
+#include "screen_scaling.h"
 
 #include <QAction>
 #include <QApplication>
@@ -83,12 +84,16 @@ bool saveMessage(const QDir& dir, const QString& name, const std::function<void(
 
 int main(int argc, char** argv)
 {
+    // Scaled and sized as the program opens, so that the pictures show what a
+    // user at this screen's font DPI sees.
+    prepareScreenScaling();
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     const QDir dir(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath());
     bool ok = true;
 
     MainWindow window;
+    fitToScreen(&window);
     ok &= save(window, dir, "main-window-start.png");
     // The default form, calculated: what the README shows.
     window.findChild<QAction*>("actionCalculate")->trigger();
