@@ -75,6 +75,8 @@ private slots:
     void savedNumbersReadBackBitForBit_data();
     void savedNumbersReadBackBitForBit();
     void theFloatRangeSurvivesSaveAndRead();
+    void everyPowderSurvivesSaveAndRead_data();
+    void everyPowderSurvivesSaveAndRead();
     void anyWhiteSpaceReadsTheSame();
     void commaLocaleWritesAndReadsTheSameFile();
     void refusedFileChangesNothing_data();
@@ -293,6 +295,29 @@ void TestMainWindow::theFloatRangeSurvivesSaveAndRead()
     save(path("again.par"));
     QCOMPARE(readAll(path("again.par")), first);
     QVERIFY(messages.isEmpty());
+}
+
+// POWDER is an int: every one the field holds is written and read back as
+// itself, also those a float would round (2^24 + 1) or take beyond the int
+// range (2^31 - 1 and 2147483584 round to 2^31).
+void TestMainWindow::everyPowderSurvivesSaveAndRead_data()
+{
+    QTest::addColumn<QString>("powder");
+    for (const char* n : {"16777217", "2147483647", "2147483584", "-2147483648"}) QTest::newRow(n) << n;
+}
+
+void TestMainWindow::everyPowderSurvivesSaveAndRead()
+{
+    QFETCH(QString, powder);
+    field("POWDER")->setText(powder);
+    save(path("powder.par"));
+    const QList<QByteArray> words = readAll(path("powder.par")).simplified().split(' ');
+    QCOMPARE(words.value(5), powder.toLatin1());
+
+    field("POWDER")->setText("3");
+    read(path("powder.par"));
+    QCOMPARE(field("POWDER")->text(), powder);
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join('\n')));
 }
 
 void TestMainWindow::anyWhiteSpaceReadsTheSame()
