@@ -37,8 +37,12 @@ void MainWindow::on_actionSave_Parameters_triggered()
         for (int i = 0; i < kParameterCount; ++i) {
             const QLineEdit* edit = parameterField(this, i);
             if (!edit) continue;
-            values[i] = kParameterFileFields[i].integer() ? parseIntegerText(edit->text().toStdString()).value
-                                                          : fieldFloat(edit);
+            // Each branch on its own: in one conditional expression the int
+            // would pass through a float, and POWDER 16777217 be saved as 16777216.
+            if (kParameterFileFields[i].integer())
+                values[i] = parseIntegerText(edit->text().toStdString()).value;
+            else
+                values[i] = fieldFloat(edit);
         }
         const Status written = writeParameterFile(localPath(name), values);
         if (!written.ok()) showErrorMessage(localText(written.error));

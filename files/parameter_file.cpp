@@ -2,6 +2,7 @@
 
 #include "atomic_write.h"
 #include "message_path.h"
+#include "number_fault_words.h"
 #include "number_text.h"
 #include "path_limit.h"
 #include "regular_file.h"
@@ -11,7 +12,6 @@
 #include <cmath>
 #include <climits>
 #include <istream>
-#include <optional>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -88,6 +88,15 @@ bool nextWord(std::istream& in, std::string& word, bool& tooLong)
     return true;
 }
 
+// Editors on Windows begin a UTF-8 file with a byte-order mark, which is no
+// part of its numbers.
+std::string withoutByteOrderMark(std::string_view text)
+{
+    constexpr std::string_view kMark = "\xEF\xBB\xBF";
+    if (text.substr(0, kMark.size()) == kMark) text.remove_prefix(kMark.size());
+    return std::string(text);
+}
+
 // The 70 values, or why the input is refused (a clause that follows "...: ").
 Result<ParameterValues> parseParameters(std::istream& in)
 {
@@ -103,21 +112,23 @@ Result<ParameterValues> parseParameters(std::istream& in)
         const ParameterFileField& field = kParameterFileFields[i];
         const std::string where = "number " + std::to_string(i + 1) + " (" + field.name() + ") reads " + quotedWord(word);
         if (tooLong) return Result<ParameterValues>::failure(where + ", which is too long for a number");
+        const FormFieldInfo& info = formField(field.field);
+        auto refused = [&](NumberFault fault) {
+            return Result<ParameterValues>::failure(where + ", which is " + numberFaultWords(fault, word, &info));
+        };
         if (field.integer()) {
             // As the calculation reads the field: 40, 40.0 and 4e1 alike.
-            const std::optional<int> n = parseIntegralNumber(word);
-            if (!n) return Result<ParameterValues>::failure(where + ", which is not a whole number");
-            values[i] = *n;
+            const IntegerText n = parseIntegerText(word);
+            if (n.fault == NumberFault::TooLarge) return refused(NumberFault::TooLarge);
+            if (n.fault != NumberFault::None) return refused(NumberFault::NotWhole);
+            values[i] = n.value;
         } else {
-            const std::optional<double> x = parseNumber(word);
-            // "nan", "inf" and "infinity" read as numbers elsewhere, but no
-            // field can use them.
-            if (!x || !std::isfinite(*x)) return Result<ParameterValues>::failure(where + ", which is not a number");
-            // The form holds single-precision values: a number that rounds
-            // to no finite float is refused, the largest float itself is not.
-            const std::optional<float> f = parseFloatText(word);
-            if (!f) return Result<ParameterValues>::failure(where + ", which is too large");
-            values[i] = *f;
+            // As the calculation reads the field: "nan" and "inf" are no
+            // number it can use, nor a value that rounds to no finite float
+            // (the largest float itself is one), in Hz for the MHz fields.
+            const FloatText f = readFloatText(word, info.scale);
+            if (f.fault != NumberFault::None) return refused(f.fault);
+            values[i] = f.value;
         }
     }
     return Result<ParameterValues>::success(values);
@@ -144,7 +155,7 @@ std::string formatParameterLine(const ParameterValues& values)
 
 Result<ParameterValues> parseParameterText(std::string_view text)
 {
-    std::istringstream in{std::string(text)};
+    std::istringstream in{withoutByteOrderMark(text)};
     Result<ParameterValues> r = parseParameters(in);
     if (!r.ok()) r.error = "This is not a TAMRIS parameter file: " + r.error + ".";
     return r;
@@ -171,7 +182,7 @@ Result<ParameterValues> readParameterFile(const fs::path& path)
     if (size > kLargestParameterFile)
         return R::failure(where + " could not be read: it holds " + std::to_string(size) +
                           " bytes, and a parameter file (one line of 70 numbers) is never larger than 1 MiB.");
-    std::istringstream in(*file.bytes);
+    std::istringstream in{withoutByteOrderMark(*file.bytes)};
     Result<ParameterValues> r = parseParameters(in);
     if (!r.ok()) r.error = "The file " + pathForMessage(path) + " is not a TAMRIS parameter file: " + r.error + ".";
     return r;

@@ -41,9 +41,12 @@ using ParameterValues = std::array<double, kParameterCount>;
 std::string formatParameterLine(const ParameterValues& values);
 
 // The first 70 white-space separated numbers of the text; what follows them is
-// not looked at.  Refused when fewer are there or a word is no number, one
-// that rounds to no finite float (or, for the integer field, no whole number
-// within the int range), with the reason in words.
+// not looked at.  Refused when fewer are there or a word is no value the
+// calculation can read from its field: no number, one that rounds to no
+// finite float, in Hz for the MHz fields (or, for the integer field, no whole
+// number within the int range), with the reason in words (numberFaultWords).
+// A number too small for a double reads as 0.  A UTF-8 byte-order mark before
+// the first number is skipped.
 Result<ParameterValues> parseParameterText(std::string_view text);
 
 // Whole or not at all; the error names the file.  A path too long to be

@@ -1,8 +1,9 @@
 // Reading the run's inputs from the form: numbers, the messages for text that
-// is not a number, the count of active sites and the values of one site.
+// the run cannot read as one, the count of active sites and the values of one site.
 #include "calculation_form.h"
 
 #include "isotope_ties.h"
+#include "number_fault_words.h"
 #include "number_text.h"
 
 #include <algorithm>
@@ -22,12 +23,15 @@ float scaleOf(const std::string& field)
     return f ? f->scale : 1.0f;
 }
 
-bool textIsNumber(const std::string& field, const std::string& text)
+// Why the run cannot read the text of the field; None when it can.  A
+// POWDER with a fraction reads as 0, which the quality check reports.
+NumberFault fieldTextFault(const FormFieldInfo* f, const std::string& text)
 {
-    int site = 1;
-    const FormFieldInfo* f = fieldOfName(field, site);
-    if (f && f->kind == FieldKind::Integer) return parseIntegerText(text).isNumber;
-    return parseFloatText(text, f ? f->scale : 1.0f).has_value();
+    if (f && f->kind == FieldKind::Integer) {
+        const IntegerText n = parseIntegerText(text);
+        return n.isNumber() ? NumberFault::None : n.fault;
+    }
+    return readFloatText(text, f ? f->scale : 1.0f).fault;
 }
 
 // A message shows at most this much of a typed text.
@@ -67,23 +71,30 @@ std::string fieldDescription(const std::string& field)
     return words;
 }
 
-std::string notANumberMessage(const std::string& field, const std::string& text, const char* outcome)
+std::string unreadableFieldMessage(const std::string& field, const std::string& text, const char* outcome)
 {
+    int site = 1;
+    const FormFieldInfo* f = fieldOfName(field, site);
+    const NumberFault fault = fieldTextFault(f, text);
+    if (fault == NumberFault::None) return {};
     std::string what = fieldDescription(field);
     if (!what.empty()) what[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(what[0])));
-    return what + " holds \"" + shownText(text) + "\", which is not a number; " + outcome + ".";
+    return what + " holds \"" + shownText(text) + "\", which is " + numberFaultWords(fault, text, f) + "; " +
+           outcome + ".";
 }
 
-std::string typedNotANumberMessage(const std::string& what, const std::string& text)
+std::string typedNumberMessage(const std::string& what, const std::string& text)
 {
-    return "The typed " + what + " \"" + shownText(text) + "\" is not a number; 0 is used.";
+    const NumberFault fault = readFloatText(text).fault;
+    if (fault == NumberFault::None) return {};
+    return "The typed " + what + " \"" + shownText(text) + "\" is " + numberFaultWords(fault, text) + "; 0 is used.";
 }
 
 void reportUnreadableFields(int sites, const CalculationModes& modes, CalculationForm& form)
 {
     auto check = [&form](const std::string& field) {
-        const std::string t = form.text(field);
-        if (!textIsNumber(field, t)) form.showMessage(notANumberMessage(field, t));
+        const std::string message = unreadableFieldMessage(field, form.text(field));
+        if (!message.empty()) form.showMessage(message);
     };
     for (const FormFieldInfo& f : kFormFields)
         if (f.scope != FieldScope::OtherSites) check(f.stem);

@@ -1,7 +1,7 @@
 #pragma once
 // The run's inputs: what the calculation needs of the window (CalculationForm),
 // the window's modes, the values read from the form, and the messages for
-// fields whose text is not a number.
+// fields whose text the run cannot read as a number.
 
 #include "form_fields.h"
 
@@ -15,7 +15,7 @@ public:
     // The field's whole text, UTF-8.
     virtual std::string text(const std::string& field) = 0;
     // The field's text as the float the run holds it in; text that is not a
-    // number (see parseFloatText) reads as 0.
+    // number, or one too large for the field (see readFloatText), reads as 0.
     float readFloat(const std::string& field);
     // The field's text as a base-10 integer; 0 when it is not one.
     int readInt(const std::string& field);
@@ -79,14 +79,16 @@ int countActiveSites(CalculationForm& form);
 // constant of the main site" for "CQ" or "the spectral width" for "Width".
 std::string fieldDescription(const std::string& field);
 
-// The message for a field whose text is not a number: by default it reads as
-// 0; `outcome` says otherwise ("the spectrum is not saved").
-std::string notANumberMessage(const std::string& field, const std::string& text, const char* outcome = "0 is used");
-// The same for the text typed into a value dialog; what names the value
-// ("coil angle").
-std::string typedNotANumberMessage(const std::string& what, const std::string& text);
+// The message for a field whose text the run cannot read as a number (not
+// one, or too large for the field; see numberFaultWords), empty for one it
+// can: by default the field reads as 0; `outcome` says otherwise ("the
+// spectrum is not saved").
+std::string unreadableFieldMessage(const std::string& field, const std::string& text, const char* outcome = "0 is used");
+// The same for the text typed into a value dialog, read as a float; what
+// names the value ("coil angle").
+std::string typedNumberMessage(const std::string& what, const std::string& text);
 
-// One message for every field the run reads whose text is not a number, in
+// One message for every field the run reads whose text it cannot read, in
 // form order: the spectrum settings and the main site, the relative
 // intensities the count of active sites reads, and the fields of the active
 // sites that no tie rewrites before they are read.

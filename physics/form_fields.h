@@ -24,25 +24,26 @@ struct FormFieldInfo {
     FieldKind kind;
     const char* words; // how a message names it
     float scale;       // the factor the run multiplies its value by: the MHz fields are held in Hz
+    const char* unit;  // as the form's label shows it; empty for none
 };
 
 inline constexpr std::array<FormFieldInfo, 16> kFormFields = {{
-    {FormField::Larmor, "Larmor", FieldScope::EverySite, FieldKind::Float, "the Larmor frequency", 1e6f},
-    {FormField::Center, "Center", FieldScope::Setting, FieldKind::Float, "the centre frequency", 1e6f},
-    {FormField::Width, "Width", FieldScope::Setting, FieldKind::Float, "the spectral width", 1.0f},
-    {FormField::LB, "LB", FieldScope::Setting, FieldKind::Float, "the Lorentzian broadening", 1.0f},
-    {FormField::GB, "GB", FieldScope::Setting, FieldKind::Float, "the Gaussian broadening", 1.0f},
-    {FormField::REL, "REL", FieldScope::OtherSites, FieldKind::Float, "the relative intensity", 1.0f},
-    {FormField::Spin, "Spin", FieldScope::EverySite, FieldKind::Spin, "the spin", 1.0f},
-    {FormField::POWDER, "POWDER", FieldScope::Setting, FieldKind::Integer, "the powder average quality", 1.0f},
-    {FormField::Diso, "Diso", FieldScope::EverySite, FieldKind::Float, "the isotropic chemical shift", 1.0f},
-    {FormField::CQ, "CQ", FieldScope::EverySite, FieldKind::Float, "the quadrupolar coupling constant", 1e6f},
-    {FormField::Eta, "Eta", FieldScope::EverySite, FieldKind::Float, "the asymmetry parameter", 1.0f},
-    {FormField::Span, "Span", FieldScope::EverySite, FieldKind::Float, "the span", 1.0f},
-    {FormField::Skew, "Skew", FieldScope::EverySite, FieldKind::Float, "the skew", 1.0f},
-    {FormField::Alpha, "Alpha", FieldScope::EverySite, FieldKind::Float, "the Euler angle alpha", 1.0f},
-    {FormField::Beta, "Beta", FieldScope::EverySite, FieldKind::Float, "the Euler angle beta", 1.0f},
-    {FormField::Gamma, "Gamma", FieldScope::EverySite, FieldKind::Float, "the Euler angle gamma", 1.0f},
+    {FormField::Larmor, "Larmor", FieldScope::EverySite, FieldKind::Float, "the Larmor frequency", 1e6f, "MHz"},
+    {FormField::Center, "Center", FieldScope::Setting, FieldKind::Float, "the centre frequency", 1e6f, "MHz"},
+    {FormField::Width, "Width", FieldScope::Setting, FieldKind::Float, "the spectral width", 1.0f, "Hz"},
+    {FormField::LB, "LB", FieldScope::Setting, FieldKind::Float, "the Lorentzian broadening", 1.0f, "Hz"},
+    {FormField::GB, "GB", FieldScope::Setting, FieldKind::Float, "the Gaussian broadening", 1.0f, "Hz"},
+    {FormField::REL, "REL", FieldScope::OtherSites, FieldKind::Float, "the relative intensity", 1.0f, "%"},
+    {FormField::Spin, "Spin", FieldScope::EverySite, FieldKind::Spin, "the spin", 1.0f, ""},
+    {FormField::POWDER, "POWDER", FieldScope::Setting, FieldKind::Integer, "the powder average quality", 1.0f, ""},
+    {FormField::Diso, "Diso", FieldScope::EverySite, FieldKind::Float, "the isotropic chemical shift", 1.0f, "ppm"},
+    {FormField::CQ, "CQ", FieldScope::EverySite, FieldKind::Float, "the quadrupolar coupling constant", 1e6f, "MHz"},
+    {FormField::Eta, "Eta", FieldScope::EverySite, FieldKind::Float, "the asymmetry parameter", 1.0f, ""},
+    {FormField::Span, "Span", FieldScope::EverySite, FieldKind::Float, "the span", 1.0f, "ppm"},
+    {FormField::Skew, "Skew", FieldScope::EverySite, FieldKind::Float, "the skew", 1.0f, ""},
+    {FormField::Alpha, "Alpha", FieldScope::EverySite, FieldKind::Float, "the Euler angle alpha", 1.0f, "degrees"},
+    {FormField::Beta, "Beta", FieldScope::EverySite, FieldKind::Float, "the Euler angle beta", 1.0f, "degrees"},
+    {FormField::Gamma, "Gamma", FieldScope::EverySite, FieldKind::Float, "the Euler angle gamma", 1.0f, "degrees"},
 }};
 
 constexpr const FormFieldInfo& formField(FormField f)

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <charconv>
 #include <climits>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -82,37 +84,115 @@ std::optional<int> parseWholeNumber(std::string_view text)
     return value;
 }
 
-std::optional<double> parseNumber(std::string_view text)
+namespace {
+
+// Whether a decimal text that lies out of the double range lies above it
+// (rather than below its smallest step): the power of ten of its first
+// significant digit, plus its exponent, is positive.
+bool beyondLargestDouble(std::string_view text)
 {
-    text = withoutPlus(trimmed(text));
-    if (text.empty()) return std::nullopt;
-    double value = 0.0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    // A value beyond the double range is out of range, not a number.
-    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return value;
+    std::size_t i = text.empty() || text.front() != '-' ? 0 : 1;
+    long long integerDigits = 0, fractionZeros = 0;
+    bool significant = false;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+        if (significant || text[i] != '0') {
+            significant = true;
+            ++integerDigits;
+        }
+    if (i < text.size() && text[i] == '.')
+        for (++i; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+            if (!significant) {
+                if (text[i] == '0')
+                    ++fractionZeros;
+                else
+                    significant = true;
+            }
+    long long exponent = 0;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        const bool negative = i < text.size() && text[i] == '-';
+        if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+        // Out of range lies a few hundred powers of ten away: a bound keeps
+        // the sum from overflowing and the sign right.
+        for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+            exponent = std::min(exponent * 10 + (text[i] - '0'), 1000000000LL);
+        if (negative) exponent = -exponent;
+    }
+    const long long place = integerDigits > 0 ? integerDigits - 1 : -(fractionZeros + 1);
+    return place + exponent > 0;
 }
 
-std::optional<float> parseFloatText(std::string_view text, float scale)
+// The whole text as a double, or why it is none: TooLarge beyond the double
+// range; a number below its smallest step reads as 0 with its sign.
+struct DoubleText {
+    double value = 0.0;
+    NumberFault fault = NumberFault::NotANumber;
+};
+
+DoubleText readNumber(std::string_view text)
 {
-    const std::optional<double> d = parseNumber(text);
-    if (!d || !std::isfinite(*d)) return std::nullopt;
+    text = withoutPlus(trimmed(text));
+    if (text.empty()) return {};
+    double value = 0.0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (end != text.data() + text.size()) return {};
+    if (ec == std::errc::result_out_of_range) {
+        if (beyondLargestDouble(text)) return {0.0, NumberFault::TooLarge};
+        return {text.front() == '-' ? -0.0 : 0.0, NumberFault::None};
+    }
+    if (ec != std::errc()) return {};
+    return {value, NumberFault::None};
+}
+
+} // namespace
+
+std::optional<double> parseNumber(std::string_view text)
+{
+    const DoubleText d = readNumber(text);
+    if (d.fault != NumberFault::None) return std::nullopt;
+    return d.value;
+}
+
+FloatText readFloatText(std::string_view text, float scale)
+{
+    const DoubleText d = readNumber(text);
+    if (d.fault != NumberFault::None) return {0.0f, d.fault};
+    if (!std::isfinite(d.value)) return {};
+    constexpr FloatText tooLarge{0.0f, NumberFault::TooLarge};
     float value = 0.0f;
-    if (std::fabs(*d) < kFloatOverflow) {
+    if (std::fabs(d.value) < kFloatOverflow) {
         // Through the double, as QString::toFloat reads: below the threshold
         // that rounding never leaves the float range.
-        value = static_cast<float>(*d);
+        value = static_cast<float>(d.value);
     } else {
         // A text within half a double step below the threshold reads as the
         // threshold itself, which rounds on to infinity: only the text
         // rounded once, straight to a float, tells whether it overflows.
         const std::string_view digits = withoutPlus(trimmed(text));
         const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-        if (ec != std::errc() || end != digits.data() + digits.size() || !std::isfinite(value)) return std::nullopt;
+        if (ec != std::errc() || end != digits.data() + digits.size() || !std::isfinite(value)) return tooLarge;
     }
     // The run multiplies in single precision: the product it gets.
     const float product = value * scale;
-    if (!std::isfinite(product)) return std::nullopt;
+    if (!std::isfinite(product)) return tooLarge;
+    return {value, NumberFault::None};
+}
+
+std::optional<float> parseFloatText(std::string_view text, float scale)
+{
+    const FloatText f = readFloatText(text, scale);
+    if (f.fault != NumberFault::None) return std::nullopt;
+    return f.value;
+}
+
+float largestFieldValue(float scale)
+{
+    const float infinity = std::numeric_limits<float>::infinity();
+    float value = std::min(FLT_MAX, static_cast<float>(kFloatOverflow / std::max(1.0f, scale)));
+    while (value > 0.0f && !std::isfinite(value * scale)) value = std::nextafter(value, 0.0f);
+    for (float next = std::nextafter(value, infinity); next <= FLT_MAX && std::isfinite(next * scale);
+         next = std::nextafter(value, infinity))
+        value = next;
     return value;
 }
 
@@ -126,10 +206,10 @@ std::optional<int> parseIntegralNumber(std::string_view text)
 
 IntegerText parseIntegerText(std::string_view text)
 {
-    const std::optional<double> d = parseNumber(text);
-    if (!d || !std::isfinite(*d)) return {};
-    if (const std::optional<int> n = parseIntegralNumber(text)) return {*n, true};
-    // An integral value beyond the int range is not a number here; a number
-    // with a fraction is one, but no integer, and reads 0.
-    return std::trunc(*d) == *d ? IntegerText{} : IntegerText{0, true};
+    const DoubleText d = readNumber(text);
+    if (d.fault != NumberFault::None) return {0, d.fault};
+    if (!std::isfinite(d.value)) return {};
+    if (const std::optional<int> n = parseIntegralNumber(text)) return {*n, NumberFault::None};
+    // A number with a fraction is one, but no integer, and reads 0.
+    return {0, std::trunc(d.value) == d.value ? NumberFault::TooLarge : NumberFault::NotWhole};
 }

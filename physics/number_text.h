@@ -38,18 +38,38 @@ std::string_view trimmed(std::string_view text);
 // range.
 std::optional<int> parseWholeNumber(std::string_view text);
 
+// Why a text is no value of the field it stands for.
+enum class NumberFault {
+    None,
+    NotANumber, // unparsable or empty text, NaN, infinity
+    TooLarge,   // a number beyond the largest the field holds
+    NotWhole,   // a number with a fraction where a whole number is due
+};
+
 // The whole text as a number in the same notation ("1.5", "-2e3", "inf",
-// "nan"), white space around it allowed; nullopt when it does not read as one.
+// "nan"), white space around it allowed; nullopt when it does not read as one
+// or lies beyond the double range.  A number too small for a double
+// ("1e-400") reads as 0 with its sign, as "1e-320" reads as the double nearest it.
 // Independent of the process locale: "1,5" never reads as 1.5.
 std::optional<double> parseNumber(std::string_view text);
 
 // A form field or a dialog text as the single-precision value it is held in:
 // the number rounded to the nearest float, so "3.4028235e+38" is FLT_MAX.
-// nullopt is text that is not a number: unparsable or empty text, NaN,
-// infinity, and a value that rounds to no finite float (it reaches
-// kFloatOverflow), or to none once multiplied by scale in single precision
-// (the factor it is used with, 1e6 from MHz to Hz).
+// NotANumber: unparsable or empty text, NaN, infinity.  TooLarge: a value
+// that rounds to no finite float (it reaches kFloatOverflow), or to none once
+// multiplied by scale in single precision (the factor it is used with, 1e6
+// from MHz to Hz).
+struct FloatText {
+    float value = 0.0f;
+    NumberFault fault = NumberFault::NotANumber;
+};
+FloatText readFloatText(std::string_view text, float scale = 1.0f);
+// The value of readFloatText; nullopt for either fault.
 std::optional<float> parseFloatText(std::string_view text, float scale = 1.0f);
+
+// The largest float whose product with scale in single precision is finite:
+// FLT_MAX for a scale of 1, about 3.4e32 for the MHz fields.
+float largestFieldValue(float scale);
 
 // The whole text as a number of integral value in any notation ("40",
 // "40.0", "4e1", "-3"), within the int range; nullopt otherwise.
@@ -57,10 +77,11 @@ std::optional<int> parseIntegralNumber(std::string_view text);
 
 // A field read as an integer: a number of integral value in any notation
 // (see parseIntegralNumber).  A number with a fraction ("20.5") reads as 0 and
-// is still a number; text that is not a number, or an integral value beyond
-// the int range, is not.
+// is still a number, though no whole one (NotWhole); an integral value beyond
+// the int range is TooLarge.
 struct IntegerText {
     int value = 0;
-    bool isNumber = false;
+    NumberFault fault = NumberFault::NotANumber;
+    bool isNumber() const { return fault == NumberFault::None || fault == NumberFault::NotWhole; }
 };
 IntegerText parseIntegerText(std::string_view text);

@@ -8,6 +8,6 @@ double acceptedNumber(const QString& text, const char* what)
 {
     const std::string typed = text.toStdString();
     if (const std::optional<float> value = parseFloatText(typed)) return *value;
-    showErrorMessage(QString::fromStdString(typedNotANumberMessage(what, typed)));
+    showErrorMessage(QString::fromStdString(typedNumberMessage(what, typed)));
     return 0.0;
 }

@@ -4,8 +4,8 @@
 #include <QString>
 
 // The value a dialog's OK stores: the typed text as a single-precision
-// number.  Text that is not a number stores 0, and a message says so; what
-// names the value in that message ("coil angle").
+// number.  Text that is none (not a number, or too large for a float) stores
+// 0, and a message says why; what names the value in it ("coil angle").
 double acceptedNumber(const QString& text, const char* what);
 
 // Runs a value dialog modally on parent, as the value commands do; true when

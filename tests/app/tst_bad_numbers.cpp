@@ -41,6 +41,22 @@ QString typedNotANumber(const QString& what, const QString& text)
     return QStringLiteral("The typed %1 \"%2\" is not a number; 0 is used.").arg(what, text);
 }
 
+// A number typed with a decimal comma: the message shows it with a point.
+QString commaDecimal(const QString& what, const QString& text, const QString& pointed)
+{
+    return QStringLiteral("%1 holds \"%2\", which is not a number: the decimal separator is a point, as in \"%3\"; "
+                          "0 is used.")
+        .arg(what, text, pointed);
+}
+
+// A number beyond what its field takes.
+const QString kMHzRange = "numbers from -3.4028233e+32 to 3.4028233e+32 MHz";
+const QString kDegreeRange = "numbers from -3.4028235e+38 to 3.4028235e+38 degrees";
+QString tooLarge(const QString& what, const QString& text, const QString& range)
+{
+    return QStringLiteral("%1 holds \"%2\", which is too large: the field takes %3; 0 is used.").arg(what, text, range);
+}
+
 // An entry "Field=text" sets a field; "@actionName=text" answers the value
 // dialog that the action opens with text and OK; "actionName" alone runs a
 // command that opens none.
@@ -125,8 +141,21 @@ void TestMainWindow::neverASilentBlank_data()
     QTest::addColumn<QStringList>("sameSays");   // what the clean form's run says
 
     const QString cq = "The quadrupolar coupling constant of the main site";
-    QTest::newRow("comma decimal") << Entries{"CQ=1,5"} << QStringList{notANumber(cq, "1,5")}
+    QTest::newRow("comma decimal") << Entries{"CQ=1,5"} << QStringList{commaDecimal(cq, "1,5", "1.5")}
                                    << Entries{"CQ=1,5"} << Entries{"CQ=0"} << false << QStringList{};
+    QTest::newRow("eta with a decimal comma")
+        << Entries{"Eta=0,4"} << QStringList{commaDecimal("The asymmetry parameter of the main site", "0,4", "0.4")}
+        << Entries{"Eta=0,4"} << Entries{"Eta=0"} << false << QStringList{};
+    QTest::newRow("CQ 1e35 MHz") << Entries{"CQ=1e35"} << QStringList{tooLarge(cq, "1e35", kMHzRange)}
+                                 << Entries{"CQ=1e35"} << Entries{"CQ=0"} << false << QStringList{};
+    QTest::newRow("quality beyond the int range")
+        << Entries{"POWDER=2147483648"}
+        << QStringList{tooLarge("The powder average quality", "2147483648",
+                                "whole numbers from -2147483648 to 2147483647"),
+                       "The powder average quality only takes a positive integer value"}
+        << Entries{"POWDER=20"} << Entries{"POWDER=20"} << false << QStringList{};
+    QTest::newRow("LB too small for a double") << Entries{"LB=1e-400"} << QStringList{} << Entries{"LB=1e-400"}
+                                               << Entries{"LB=0"} << false << QStringList{};
     QTest::newRow("letters") << Entries{"Diso=abc"}
                              << QStringList{notANumber("The isotropic chemical shift of the main site", "abc")}
                              << Entries{} << Entries{"Diso=0"} << false << QStringList{};
@@ -142,7 +171,7 @@ void TestMainWindow::neverASilentBlank_data()
                                << QStringList{notANumber("The Euler angle alpha of the main site", "nan")}
                                << Entries{} << Entries{"Span=200", "Beta=30", "Alpha=0"} << false << QStringList{};
     QTest::newRow("alpha 1e309") << Entries{"Span=200", "Beta=30", "Alpha=1e309"}
-                                 << QStringList{notANumber("The Euler angle alpha of the main site", "1e309")}
+                                 << QStringList{tooLarge("The Euler angle alpha of the main site", "1e309", kDegreeRange)}
                                  << Entries{} << Entries{"Span=200", "Beta=30", "Alpha=0"} << false << QStringList{};
     QTest::newRow("larmor nan") << Entries{"CQ=0", "Center=0.1", "Larmor=nan"}
                                 << QStringList{notANumber("The Larmor frequency of the main site", "nan"),
@@ -184,6 +213,14 @@ void TestMainWindow::neverASilentBlank_data()
     QTest::newRow("coil angle inf") << Entries{"@actionChange_Coil_Angle=inf"}
                                     << QStringList{typedNotANumber("coil angle", "inf")} << Entries{}
                                     << Entries{"@actionChange_Coil_Angle=0"} << false << QStringList{};
+    QTest::newRow("coil angle 1,5e1") << Entries{"@actionChange_Coil_Angle=1,5e1"}
+                                      << QStringList{"The typed coil angle \"1,5e1\" is not a number: the decimal "
+                                                     "separator is a point, as in \"1.5e1\"; 0 is used."}
+                                      << Entries{} << Entries{"@actionChange_Coil_Angle=0"} << false << QStringList{};
+    QTest::newRow("coil angle 1e39") << Entries{"@actionChange_Coil_Angle=1e39"}
+                                     << QStringList{"The typed coil angle \"1e39\" is too large: the field takes "
+                                                    "numbers from -3.4028235e+38 to 3.4028235e+38; 0 is used."}
+                                     << Entries{} << Entries{"@actionChange_Coil_Angle=0"} << false << QStringList{};
     QTest::newRow("calculated scale nan") << Entries{"@actionScale_Calculated_Spectrum=nan"}
                                           << QStringList{typedNotANumber("scale of the calculated spectrum", "nan")}
                                           << Entries{} << Entries{"@actionScale_Calculated_Spectrum=0"} << true << QStringList{};

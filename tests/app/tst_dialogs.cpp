@@ -66,9 +66,11 @@ const char* const kKindNames[] = {"Dialog", "ScaleSpec", "CoilAngle", "ScaleCalc
 const char* const kValueNames[] = {"reference frequency", "scale of the experimental spectrum", "coil angle",
                                    "scale of the calculated spectrum"};
 
-QString notANumber(int kind, const QString& text)
+// The message for a typed text that is no value: why is what it is
+// ("not a number", "too large: ...").
+QString noValue(int kind, const QString& text, const QString& why)
 {
-    return QStringLiteral("The typed %1 \"%2\" is not a number; 0 is used.").arg(kValueNames[kind], text);
+    return QStringLiteral("The typed %1 \"%2\" is %3; 0 is used.").arg(kValueNames[kind], text, why);
 }
 
 // Runs the dialog modally as a command does; act plays the user once the
@@ -195,22 +197,29 @@ void TestDialogs::okStoresTheTypedNumber_data()
     QTest::addColumn<bool>("type");
     QTest::addColumn<QString>("text");
     QTest::addColumn<double>("stored");
-    QTest::addColumn<bool>("number"); // false: a message says 0 is used
+    QTest::addColumn<QString>("why"); // empty: a number; otherwise a message says why 0 is used
     for (int kind = 0; kind < 4; ++kind) {
         const QString name = kKindNames[kind];
         // Single precision on the way: the typed decimal is not kept exactly.
         QTest::newRow(qPrintable(name + ": 123.456789")) << kind << true << "123.456789" << double(123.456789f)
-                                                         << true;
-        QTest::newRow(qPrintable(name + ": -2.5")) << kind << true << "-2.5" << -2.5 << true;
-        QTest::newRow(qPrintable(name + ": below the float range")) << kind << true << "1e-50" << 0.0 << true;
+                                                         << QString();
+        QTest::newRow(qPrintable(name + ": -2.5")) << kind << true << "-2.5" << -2.5 << QString();
+        QTest::newRow(qPrintable(name + ": below the float range")) << kind << true << "1e-50" << 0.0 << QString();
+        QTest::newRow(qPrintable(name + ": below the double range")) << kind << true << "1e-400" << 0.0 << QString();
         // Text that is not a finite number, or overflows the float it is kept in.
-        for (const char* text : {"ten", "", "1,5", "nan", "inf", "-inf", "1e309", "1e39"})
-            QTest::newRow(qPrintable(name + ": " + text)) << kind << true << text << 0.0 << false;
+        for (const char* text : {"ten", "", "nan", "inf", "-inf"})
+            QTest::newRow(qPrintable(name + ": " + text)) << kind << true << text << 0.0 << "not a number";
+        QTest::newRow(qPrintable(name + ": 1,5"))
+            << kind << true << "1,5" << 0.0 << "not a number: the decimal separator is a point, as in \"1.5\"";
+        for (const char* text : {"1e309", "1e39", "-3.5e38"})
+            QTest::newRow(qPrintable(name + ": " + text))
+                << kind << true << text << 0.0
+                << "too large: the field takes numbers from -3.4028235e+38 to 3.4028235e+38";
     }
-    QTest::newRow("Dialog: untouched empty default") << int(Reference) << false << "" << 0.0 << false;
-    QTest::newRow("ScaleSpec: untouched default") << int(ScaleExperimental) << false << "" << 1.0 << true;
-    QTest::newRow("CoilAngle: untouched default") << int(Coil) << false << "" << 90.0 << true;
-    QTest::newRow("ScaleCalc: untouched default") << int(ScaleCalculated) << false << "" << 1.0 << true;
+    QTest::newRow("Dialog: untouched empty default") << int(Reference) << false << "" << 0.0 << "not a number";
+    QTest::newRow("ScaleSpec: untouched default") << int(ScaleExperimental) << false << "" << 1.0 << QString();
+    QTest::newRow("CoilAngle: untouched default") << int(Coil) << false << "" << 90.0 << QString();
+    QTest::newRow("ScaleCalc: untouched default") << int(ScaleCalculated) << false << "" << 1.0 << QString();
 }
 
 void TestDialogs::okStoresTheTypedNumber()
@@ -219,7 +228,7 @@ void TestDialogs::okStoresTheTypedNumber()
     QFETCH(bool, type);
     QFETCH(QString, text);
     QFETCH(double, stored);
-    QFETCH(bool, number);
+    QFETCH(QString, why);
 
     globalOf(kind) = 7.25;
     auto dialog = makeDialog(kind, window.get());
@@ -231,7 +240,7 @@ void TestDialogs::okStoresTheTypedNumber()
     });
     QCOMPARE(result, int(QDialog::Accepted));
     QVERIFY2(globalOf(kind) == stored, qPrintable(QString::number(globalOf(kind), 'g', 17)));
-    QCOMPARE(messages, number ? QStringList() : QStringList{notANumber(kind, type ? text : QString())});
+    QCOMPARE(messages, why.isEmpty() ? QStringList() : QStringList{noValue(kind, type ? text : QString(), why)});
     // Only this dialog's global changed.
     for (int other = 0; other < 4; ++other)
         if (other != kind) QCOMPARE(globalOf(other), 0.0);

@@ -75,6 +75,8 @@ private slots:
     void savedNumbersReadBackBitForBit_data();
     void savedNumbersReadBackBitForBit();
     void theFloatRangeSurvivesSaveAndRead();
+    void everyPowderSurvivesSaveAndRead_data();
+    void everyPowderSurvivesSaveAndRead();
     void anyWhiteSpaceReadsTheSame();
     void commaLocaleWritesAndReadsTheSameFile();
     void refusedFileChangesNothing_data();
@@ -295,6 +297,29 @@ void TestMainWindow::theFloatRangeSurvivesSaveAndRead()
     QVERIFY(messages.isEmpty());
 }
 
+// POWDER is an int: every one the field holds is written and read back as
+// itself, also those a float would round (2^24 + 1) or take beyond the int
+// range (2^31 - 1 and 2147483584 round to 2^31).
+void TestMainWindow::everyPowderSurvivesSaveAndRead_data()
+{
+    QTest::addColumn<QString>("powder");
+    for (const char* n : {"16777217", "2147483647", "2147483584", "-2147483648"}) QTest::newRow(n) << n;
+}
+
+void TestMainWindow::everyPowderSurvivesSaveAndRead()
+{
+    QFETCH(QString, powder);
+    field("POWDER")->setText(powder);
+    save(path("powder.par"));
+    const QList<QByteArray> words = readAll(path("powder.par")).simplified().split(' ');
+    QCOMPARE(words.value(5), powder.toLatin1());
+
+    field("POWDER")->setText("3");
+    read(path("powder.par"));
+    QCOMPARE(field("POWDER")->text(), powder);
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join('\n')));
+}
+
 void TestMainWindow::anyWhiteSpaceReadsTheSame()
 {
     const QList<QByteArray> words = kDefaultLine.simplified().split(' ');
@@ -348,10 +373,22 @@ void TestMainWindow::refusedFileChangesNothing_data()
     QTest::newRow("empty") << QByteArray() << "it holds 0 numbers where 70 are needed";
     QTest::newRow("69 numbers") << words.mid(0, 69).join("  ") << "it holds 69 numbers where 70 are needed";
     QTest::newRow("a word") << with(9, "abc") << "number 10 (Alpha) reads \"abc\", which is not a number";
-    QTest::newRow("decimal comma") << with(6, "1,5") << "number 7 (Spin) reads \"1,5\", which is not a number";
+    QTest::newRow("decimal comma") << with(6, "1,5")
+                                   << "number 7 (Spin) reads \"1,5\", which is not a number: the decimal separator "
+                                      "is a point, as in \"1.5\".";
     QTest::newRow("fraction for the grid") << with(5, "40.5") << "number 6 (POWDER) reads \"40.5\", which is not a whole number";
     QTest::newRow("beyond the largest float") << with(4, "3.40282357e38")
                                               << "number 5 (Diso) reads \"3.40282357e38\", which is too large";
+    QTest::newRow("grid beyond the int range")
+        << with(5, "2147483648")
+        << "number 6 (POWDER) reads \"2147483648\", which is too large: the field takes whole numbers from "
+           "-2147483648 to 2147483647.";
+    QTest::newRow("CQ too large in Hz") << with(8, "1e35")
+                                        << "number 9 (CQ) reads \"1e35\", which is too large: the field takes "
+                                           "numbers from -3.4028233e+32 to 3.4028233e+32 MHz.";
+    QTest::newRow("beyond the double range") << with(7, "1.8e308")
+                                             << "number 8 (Width) reads \"1.8e308\", which is too large: the field "
+                                                "takes numbers from -3.4028235e+38 to 3.4028235e+38 Hz.";
     QTest::newRow("last number bad") << with(69, "0x") << "number 70 (Span_6) reads \"0x\", which is not a number";
     QTest::newRow("nan for the Larmor frequency") << with(0, "nan") << "number 1 (Larmor) reads \"nan\", which is not a number";
     QTest::newRow("inf for the spin") << with(6, "inf") << "number 7 (Spin) reads \"inf\", which is not a number";

@@ -122,6 +122,8 @@ private slots:
     void cleanup();
 
     void importPlacesPointZeroAtOffset();
+    void importFillsTheFieldsAtTheEdgesOfTheirRange_data();
+    void importFillsTheFieldsAtTheEdgesOfTheirRange();
     void failedImportLeavesTheLoadedSpectrum_data();
     void failedImportLeavesTheLoadedSpectrum();
     void importRefusesWhatItCannotReadOrHold_data();
@@ -299,6 +301,36 @@ void TestMainWindow::importPlacesPointZeroAtOffset()
     QCOMPARE(w.signal2->pen().color(), QColor(Qt::red));
     QCOMPARE(curvePoints(w.signal2), (QVector<QPointF>{{10, 0.25}, {7.5, 1}, {5, 0.5}, {2.5, 0}}));
     QVERIFY(messages.isEmpty());
+}
+
+// The largest width and the smallest spectrometer frequency that the fields
+// hold go into them with the digits of their floats, not as "%f" would
+// write them ("0.000000" for 1e-07).
+void TestMainWindow::importFillsTheFieldsAtTheEdgesOfTheirRange_data()
+{
+    QTest::addColumn<QByteArray>("procsFrom");
+    QTest::addColumn<QByteArray>("procsTo");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("SW_p the largest float") << QByteArray("##$SW_p= 1000") << QByteArray("##$SW_p= 3.4028235e+38")
+                                            << "Width" << "3.4028235e+38";
+    QTest::newRow("SF 1e-07 MHz") << QByteArray("##$SF= 100") << QByteArray("##$SF= 1e-07") << "Larmor" << "1e-07";
+}
+
+void TestMainWindow::importFillsTheFieldsAtTheEdgesOfTheirRange()
+{
+    QFETCH(QByteArray, procsFrom);
+    QFETCH(QByteArray, procsTo);
+    QFETCH(QString, name);
+    QFETCH(QString, text);
+    const QString dir = scratch->path() + "/edge/pdata/1";
+    QVERIFY(QDir().mkpath(dir));
+    write(dir + "/procs", bytesOf(QFileInfo(fixture("four-points")).path() + "/procs").replace(procsFrom, procsTo));
+    write(dir + "/1r", bytesOf(fixture("four-points")));
+    open(dir + "/1r");
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join('\n')));
+    QCOMPARE(window->bla, 1);
+    QCOMPARE(field(name)->text(), text);
 }
 
 void TestMainWindow::failedImportLeavesTheLoadedSpectrum_data()

@@ -1,5 +1,6 @@
 #include "parameter_file.h"
 #include "message_path.h"
+#include "number_text.h"
 #include "float_bits.h"
 #include "scratch_files.h"
 #include "special_files.h"
@@ -8,6 +9,7 @@
 
 #include <cfloat>
 #include <clocale>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -99,8 +101,8 @@ TEST(ParameterFile, FormatParseFormatIsTheIdentity)
 
 TEST(ParameterFile, NumbersOfMoreThanSixDigitsReadBackBitForBit)
 {
-    // Each value in every field of the file, the grid subdivision aside; and
-    // as C's scanf("%g") reads the file into floats.
+    // Each value in every field of the file that holds it, the grid
+    // subdivision aside; and as C's scanf("%g") reads the file into floats.
     struct Case {
         float value;
         const char* text;
@@ -108,8 +110,9 @@ TEST(ParameterFile, NumbersOfMoreThanSixDigitsReadBackBitForBit)
     const Case cases[] = {
         {100.0005f, "100.0005"}, {104.26163f, "104.26163"}, {123456.7f, "123456.7"}, {3.14159265f, "3.1415927"},
         {1e-7f, "1e-07"},        {-0.0f, "-0"},             {400000.2f, "400000.2"}, {-98.7654321f, "-98.765434"}, {100.002106f, "100.002106"},
-        // The largest float: its text lies above FLT_MAX, below the overflow threshold.
-        {FLT_MAX, "3.4028235e+38"}, {-FLT_MAX, "-3.4028235e+38"},
+        // The largest float: its text lies above FLT_MAX, below the overflow
+        // threshold; and the largest that the MHz fields hold in Hz.
+        {FLT_MAX, "3.4028235e+38"}, {-FLT_MAX, "-3.4028235e+38"}, {3.4028233e+32f, "3.4028233e+32"},
     };
     const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
     std::setlocale(LC_NUMERIC, "C");
@@ -117,9 +120,15 @@ TEST(ParameterFile, NumbersOfMoreThanSixDigitsReadBackBitForBit)
         SCOPED_TRACE(c.text);
         ParameterValues v = defaultForm();
         for (int i = 0; i < kParameterCount; ++i)
-            if (!kParameterFileFields[i].integer()) v[i] = c.value;
+            if (!kParameterFileFields[i].integer() &&
+                std::fabs(c.value) <= largestFieldValue(formField(kParameterFileFields[i].field).scale))
+                v[i] = c.value;
         const std::string once = formatParameterLine(v);
-        EXPECT_EQ(once.substr(0, once.find(' ')), c.text);
+        std::istringstream firstWords(once);
+        std::string larmor, centre, lb;
+        firstWords >> larmor >> centre >> lb;
+        EXPECT_EQ(larmor, v[0] == c.value ? c.text : "100");
+        EXPECT_EQ(lb, c.text);
         const Result<ParameterValues> read = parseParameterText(once);
         ASSERT_TRUE(read.ok()) << read.error;
         for (int i = 0; i < kParameterCount; ++i) {
@@ -134,7 +143,7 @@ TEST(ParameterFile, NumbersOfMoreThanSixDigitsReadBackBitForBit)
             if (kParameterFileFields[i].integer()) continue;
             float scanned = 1.0f;
             ASSERT_EQ(std::sscanf(word.c_str(), "%g", &scanned), 1) << word;
-            EXPECT_EQ(floatBits(scanned), floatBits(c.value)) << word;
+            EXPECT_EQ(floatBits(scanned), floatBits(static_cast<float>(v[i]))) << word;
         }
     }
     std::setlocale(LC_NUMERIC, previous.c_str());
@@ -163,6 +172,11 @@ TEST(ParameterFile, ShortOrGarbledTextIsRefused)
     const std::string words = rejoined(kDefaultLine, " ");
     const std::string tail = words.substr(words.find(' '));
     const std::string sixtyNine = words.substr(0, words.rfind(' '));
+    auto firstWords = [&](int n) {
+        std::size_t end = 0;
+        for (int i = 0; i < n; ++i) end = words.find(' ', end + 1);
+        return words.substr(0, end);
+    };
     const struct {
         std::string text;
         std::string why;
@@ -171,13 +185,26 @@ TEST(ParameterFile, ShortOrGarbledTextIsRefused)
         {" \n\t ", "it holds 0 numbers where 70 are needed"},
         {sixtyNine, "it holds 69 numbers where 70 are needed"},
         {"abc" + tail, "number 1 (Larmor) reads \"abc\", which is not a number"},
-        {"1,5" + tail, "number 1 (Larmor) reads \"1,5\", which is not a number"},
+        {"1,5" + tail, "number 1 (Larmor) reads \"1,5\", which is not a number: the decimal separator is a point, "
+                       "as in \"1.5\"."},
         {"100x" + tail, "number 1 (Larmor) reads \"100x\", which is not a number"},
         {"1e39" + tail, "number 1 (Larmor) reads \"1e39\", which is too large"},
         {"3.4028235677973367e38" + tail, "number 1 (Larmor) reads \"3.4028235677973367e38\", which is too large"},
         {"100 100 100 0 0 40.5 1.5", "number 6 (POWDER) reads \"40.5\", which is not a whole number"},
         {"100 100 100 0 0 4.05e1 1.5", "number 6 (POWDER) reads \"4.05e1\", which is not a whole number"},
-        {"100 100 100 0 0 3000000000 1.5", "number 6 (POWDER) reads \"3000000000\", which is not a whole number"},
+        // Beyond what the field takes: the int range, the float range, the
+        // float range once in Hz; and the double range, on either side.
+        {"100 100 100 0 0 2147483648 1.5", "number 6 (POWDER) reads \"2147483648\", which is too large: the field "
+                                           "takes whole numbers from -2147483648 to 2147483647."},
+        {"100 100 100 0 0 -3e9 1.5", "number 6 (POWDER) reads \"-3e9\", which is too large"},
+        {"1e35" + tail, "number 1 (Larmor) reads \"1e35\", which is too large: the field takes numbers from "
+                        "-3.4028233e+32 to 3.4028233e+32 MHz."},
+        {"3.4028235e+38" + tail, "number 1 (Larmor) reads \"3.4028235e+38\", which is too large"},
+        {firstWords(27) + " -1e33",
+         "number 28 (Larmor_3) reads \"-1e33\", which is too large: the field takes numbers from -3.4028233e+32"},
+        {sixtyNine + " 1.8e308", "number 70 (Span_6) reads \"1.8e308\", which is too large: the field takes numbers "
+                                 "from -3.4028235e+38 to 3.4028235e+38 ppm."},
+        {"-1e400" + tail, "number 1 (Larmor) reads \"-1e400\", which is too large"},
         {std::string(5000, '7') + tail, "which is too long for a number"},
         {sixtyNine + " \x01z", "number 70 (Span_6) reads \"?z\", which is not a number"},
         // Words the number reader takes for NaN and the infinities, in any
@@ -196,6 +223,63 @@ TEST(ParameterFile, ShortOrGarbledTextIsRefused)
         EXPECT_FALSE(read.ok()) << c.text.substr(0, 40);
         EXPECT_NE(read.error.find(c.why), std::string::npos) << read.error;
     }
+}
+
+// A number too small for a double reads as 0, as one too small for a float
+// does; POWDER takes every int and writes it back as itself; the largest
+// value of a MHz field reads.  Each word is written back as it reads.
+TEST(ParameterFile, NumbersAtTheEdgesOfTheirRangesRead)
+{
+    const struct {
+        int index;
+        const char* word;
+        double value;
+        const char* written;
+    } cases[] = {
+        {0, "1e-400", 0.0, "0"},          {69, "-1e-400", -0.0, "-0"},   {2, "1e-310", 0.0, "0"},
+        {3, "-1e-99999999999", -0.0, "-0"},
+        {5, "2147483647", 2147483647.0, "2147483647"}, {5, "-2147483648", -2147483648.0, "-2147483648"},
+        {5, "16777217", 16777217.0, "16777217"},      {5, "2.147483584e9", 2147483584.0, "2147483584"},
+        {0, "3.4028233e+32", 3.4028233e+32f, "3.4028233e+32"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.word);
+        std::istringstream in(kDefaultLine);
+        std::vector<std::string> words{std::istream_iterator<std::string>(in), std::istream_iterator<std::string>()};
+        words[c.index] = c.word;
+        std::string text;
+        for (const std::string& w : words) text += w + ' ';
+        const Result<ParameterValues> read = parseParameterText(text);
+        ASSERT_TRUE(read.ok()) << read.error;
+        ParameterValues expected = defaultForm();
+        expected[c.index] = c.value;
+        EXPECT_EQ(*read.value, expected);
+        EXPECT_EQ(std::signbit((*read.value)[c.index]), std::signbit(c.value));
+        std::istringstream back(formatParameterLine(*read.value));
+        std::vector<std::string> written{std::istream_iterator<std::string>(back), std::istream_iterator<std::string>()};
+        EXPECT_EQ(written[c.index], c.written);
+    }
+}
+
+// Editors on Windows begin a UTF-8 file with a byte-order mark: the file
+// reads as if it were not there.  Elsewhere it is no part of a number.
+TEST(ParameterFile, AByteOrderMarkBeforeTheNumbersIsSkipped)
+{
+    const std::string mark = "\xEF\xBB\xBF";
+    const Result<ParameterValues> text = parseParameterText(mark + kDefaultLine);
+    ASSERT_TRUE(text.ok()) << text.error;
+    EXPECT_EQ(*text.value, defaultForm());
+
+    const ScratchDir dir("tamris-parameter-mark");
+    put(dir.path() / "windows.par", mark + kDefaultLine + "\r\n");
+    const Result<ParameterValues> file = readParameterFile(dir.path() / "windows.par");
+    ASSERT_TRUE(file.ok()) << file.error;
+    EXPECT_EQ(*file.value, defaultForm());
+
+    const Result<ParameterValues> inside = parseParameterText("100 " + mark + kDefaultLine.substr(5));
+    ASSERT_FALSE(inside.ok());
+    EXPECT_NE(inside.error.find("number 2 (Center) reads \"" + mark + "100\", which is not a number."), std::string::npos)
+        << inside.error;
 }
 
 TEST(ParameterFile, FilesAreWrittenWholeAndReadBack)

@@ -318,6 +318,30 @@ TEST(ProcessedData, TheWindowIsReadInDoublePrecision)
     EXPECT_NEAR(s.expmid, 100.13e6 + (1000010.005 - 1000.5 * 2000.3 / 100.13 / 2000) * 100.13, 1e-6);
 }
 
+// Values at the edges of what the form's fields hold go into them: SW_p up to
+// the text of the largest float into Width, SF down to 1e-07 MHz into Larmor
+// (which the window then holds in Hz as 0.1).
+TEST(ProcessedData, ValuesAtTheEdgesOfTheFieldsAreRead)
+{
+    const struct {
+        const char* swp;
+        const char* sf;
+        double SW_p, SF;
+    } cases[] = {
+        {"3.4028235e+38", "100", 3.4028235e+38, 100},
+        {"1000", "1e-07", 1000, 1e-07},
+        {"1000", "1.4e-45", 1000, 1.4e-45},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.swp) + " " + c.sf);
+        const std::string procs = "##$OFFSET= 10\n##$SF= " + std::string(c.sf) + "\n##$SI= 4\n##$SW_p= " + c.swp + "\n";
+        const Result<ProcsRecords> r = parseProcsText(procs, "procs");
+        ASSERT_TRUE(r.ok()) << r.error;
+        EXPECT_EQ(r.value->SW_p, c.SW_p);
+        EXPECT_EQ(r.value->SF, c.SF);
+    }
+}
+
 namespace {
 
 // The address space the process holds now, in bytes.

@@ -35,6 +35,26 @@ inline std::string nan(const std::string& what, const std::string& text)
     return what + " holds \"" + text + "\", which is not a number; 0 is used.";
 }
 
+// The same for a number typed with a decimal comma, and the text it would be
+// with a point.
+inline std::string commaDecimal(const std::string& what, const std::string& text, const std::string& pointed)
+{
+    return what + " holds \"" + text + "\", which is not a number: the decimal separator is a point, as in \"" +
+           pointed + "\"; 0 is used.";
+}
+
+// The ranges that the fields take, and the message for a number beyond its field's.
+inline const std::string kMHzRange = "numbers from -3.4028233e+32 to 3.4028233e+32 MHz";
+inline const std::string kPowderRange = "whole numbers from -2147483648 to 2147483647";
+inline std::string floatRange(const std::string& unit)
+{
+    return "numbers from -3.4028235e+38 to 3.4028235e+38" + (unit.empty() ? unit : " " + unit);
+}
+inline std::string tooLarge(const std::string& what, const std::string& text, const std::string& range)
+{
+    return what + " holds \"" + text + "\", which is too large: the field takes " + range + "; 0 is used.";
+}
+
 using Fields = std::vector<std::pair<std::string, std::string>>;
 
 inline std::string printed(double v)

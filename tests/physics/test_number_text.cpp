@@ -24,10 +24,18 @@ TEST(ParseNumber, ReadsTheWholeTextOrNothing)
         {"1.5", 1.5},       {" -2e3\n", -2000.0}, {"+4", 4.0},  {"100", 100.0}, {"0.000001", 1e-6},
         {"1,5", std::nullopt}, {"abc", std::nullopt}, {"", std::nullopt}, {"  ", std::nullopt},
         {"1.5x", std::nullopt}, {"+-1", std::nullopt}, {"1e309", std::nullopt}, {"1 2", std::nullopt},
+        // Beyond the double range on either side: too large is none, too
+        // small reads as 0, as a subnormal reads as itself.
+        {"1.8e308", std::nullopt}, {"-1.8e308", std::nullopt}, {"1e-400", 0.0}, {"-1e-400", -0.0},
+        {"0.000001e-320", 0.0}, {"1000e-330", 0.0}, {"1e-310", 1e-310}, {"0.001e311", 1e308},
+        {"1e99999999999999999999", std::nullopt}, {"1e-99999999999999999999", 0.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(parseNumber(c.text), c.value);
+        if (c.value && parseNumber(c.text)) {
+            EXPECT_EQ(std::signbit(*parseNumber(c.text)), std::signbit(*c.value));
+        }
     }
     EXPECT_TRUE(std::isinf(*parseNumber("inf")));
     EXPECT_TRUE(std::isnan(*parseNumber("nan")));
@@ -44,17 +52,24 @@ TEST(ParseNumber, IgnoresACommaDecimalLocale)
 
 TEST(ParseFloatText, FiniteNumbersInTheFloatRangeOnly)
 {
+    // Each row a value, or the fault that makes the text none.
+    constexpr NumberFault NaN = NumberFault::NotANumber, Large = NumberFault::TooLarge;
     struct Case {
         const char* text;
         float scale;
         std::optional<float> value;
+        NumberFault fault = NumberFault::None;
     };
     const Case cases[] = {
         {"1.5", 1, 1.5f},          {" -2e3 ", 1, -2000.0f},     {"1e-50", 1, 0.0f},
-        {"3e38", 1, 3e38f},        {"3.5e38", 1, std::nullopt}, {"1e32", 1e6f, 1e32f},
-        {"1e33", 1e6f, std::nullopt}, {"-1e33", 1e6f, std::nullopt}, {"1,5", 1, std::nullopt},
-        {"", 1, std::nullopt},     {"nan", 1, std::nullopt},    {"-inf", 1, std::nullopt},
-        {"1e309", 1, std::nullopt},
+        {"3e38", 1, 3e38f},        {"3.5e38", 1, std::nullopt, Large}, {"1e32", 1e6f, 1e32f},
+        {"1e33", 1e6f, std::nullopt, Large}, {"-1e33", 1e6f, std::nullopt, Large}, {"1,5", 1, std::nullopt, NaN},
+        {"", 1, std::nullopt, NaN},     {"nan", 1, std::nullopt, NaN},    {"-inf", 1, std::nullopt, NaN},
+        {"abc", 1, std::nullopt, NaN},  {"infinity", 1e6f, std::nullopt, NaN},
+        // Too large for a double, on either side, is too large for a float;
+        // too small for a double reads as 0, as too small for a float does.
+        {"1e309", 1, std::nullopt, Large}, {"1.8e308", 1, std::nullopt, Large}, {"-1.8e308", 1, std::nullopt, Large},
+        {"1.79e308", 1, std::nullopt, Large}, {"1e-400", 1, 0.0f}, {"-1e-400", 1e6f, -0.0f},
         // A text that rounds to a finite float is that float: the limit is
         // the overflow threshold 2^128 - 2^103, not FLT_MAX.
         {"3.4028235e+38", 1, FLT_MAX},                 // the largest float as it is saved
@@ -62,44 +77,63 @@ TEST(ParseFloatText, FiniteNumbersInTheFloatRangeOnly)
         {"-3.4028235e38", 1, -FLT_MAX},
         {"+3.4028235677973362e38", 1, FLT_MAX},        // below the threshold
         {"3.4028235677973366e38", 1, FLT_MAX},         // below it too, though its double is the threshold
-        {"3.40282356779733661637539395458142568448e38", 1, std::nullopt}, // the threshold: rounds to infinity
-        {"3.4028235677973367e38", 1, std::nullopt},
-        {"3.40282357e38", 1, std::nullopt},
+        {"3.40282356779733661637539395458142568448e38", 1, std::nullopt, Large}, // the threshold: rounds to infinity
+        {"3.4028235677973367e38", 1, std::nullopt, Large},
+        {"3.40282357e38", 1, std::nullopt, Large},
         // Times the scale in single precision, as the run multiplies: the
-        // largest MHz value and the next float.
+        // largest MHz value and the next float; 1e35 MHz is too large in Hz.
         {"3.4028232e32", 1e6f, 3.4028232e32f},
-        {"3.4028237e32", 1e6f, std::nullopt},
+        {"3.4028233e+32", 1e6f, 3.4028233e32f},
+        {"3.4028237e32", 1e6f, std::nullopt, Large},
+        {"1e35", 1, 1e35f},        {"1e35", 1e6f, std::nullopt, Large}, {"-1e35", 1e6f, std::nullopt, Large},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(parseFloatText(c.text, c.scale), c.value);
+        const FloatText read = readFloatText(c.text, c.scale);
+        EXPECT_EQ(read.fault, c.fault);
+        EXPECT_EQ(read.value, c.value.value_or(0.0f));
     }
+}
+
+TEST(LargestFieldValue, IsTheLastFloatWhoseProductWithTheScaleIsFinite)
+{
+    EXPECT_EQ(largestFieldValue(1.0f), FLT_MAX);
+    const float largest = largestFieldValue(1e6f);
+    EXPECT_EQ(floatText(largest), "3.4028233e+32");
+    EXPECT_TRUE(std::isfinite(largest * 1e6f));
+    EXPECT_FALSE(std::isfinite(std::nextafter(largest, FLT_MAX) * 1e6f));
+    EXPECT_EQ(parseFloatText(floatText(largest), 1e6f), largest);
 }
 
 TEST(ParseIntegerText, IntegersNumbersAndText)
 {
+    using F = NumberFault;
     struct Case {
         const char* text;
         int value;
-        bool isNumber;
+        NumberFault fault;
     };
     const Case cases[] = {
-        {"40", 40, true},    {" +7 ", 7, true},       {"-3", -3, true},           {"20.5", 0, true},
-        {"2147483647", 2147483647, true},
-        {"2147483648", 0, false}, {"abc", 0, false},  {"", 0, false},             {"nan", 0, false},
-        {"inf", 0, false},
+        {"40", 40, F::None},    {" +7 ", 7, F::None},       {"-3", -3, F::None},           {"20.5", 0, F::NotWhole},
+        {"2147483647", 2147483647, F::None},
+        {"2147483648", 0, F::TooLarge}, {"abc", 0, F::NotANumber},  {"", 0, F::NotANumber},
+        {"nan", 0, F::NotANumber},   {"inf", 0, F::NotANumber},
         // An integral number in any notation is that integer.
-        {"40.0", 40, true},  {"4e1", 40, true},       {"2e1", 20, true},          {"400e-1", 40, true},
-        {"-0.0", 0, true},   {"2147483647.0", 2147483647, true},  {"-2.147483648e9", -2147483647 - 1, true},
-        {"0.5e1", 5, true},  {"4.05e1", 0, true},     {"1e-1", 0, true},
+        {"40.0", 40, F::None},  {"4e1", 40, F::None},       {"2e1", 20, F::None},          {"400e-1", 40, F::None},
+        {"-0.0", 0, F::None},   {"2147483647.0", 2147483647, F::None},  {"-2.147483648e9", -2147483647 - 1, F::None},
+        {"0.5e1", 5, F::None},  {"4.05e1", 0, F::NotWhole},     {"1e-1", 0, F::NotWhole},
+        {"1e-400", 0, F::None},
         // Integral, but beyond the int range, as 2147483648 is.
-        {"2.147483648e9", 0, false}, {"1e300", 0, false},
+        {"2.147483648e9", 0, F::TooLarge}, {"-2147483649", 0, F::TooLarge}, {"1e300", 0, F::TooLarge},
+        {"1e309", 0, F::TooLarge},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         const IntegerText r = parseIntegerText(c.text);
         EXPECT_EQ(r.value, c.value);
-        EXPECT_EQ(r.isNumber, c.isNumber);
+        EXPECT_EQ(r.fault, c.fault);
+        EXPECT_EQ(r.isNumber(), c.fault == F::None || c.fault == F::NotWhole);
     }
 }
 

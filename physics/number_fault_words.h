@@ -1,0 +1,19 @@
+#pragma once
+// The words that say why a text is no value of its field, one wording for the
+// form, the value dialogs and the parameter file.
+
+#include "form_fields.h"
+#include "number_text.h"
+
+#include <string>
+#include <string_view>
+
+// The words that follow "which is " or "is " in a refusal of the text:
+//   "not a number"
+//   "not a number: the decimal separator is a point, as in "0.4"" for "0,4"
+//   "too large: the field takes numbers from -3.4028233e+32 to 3.4028233e+32 MHz"
+//   "too large: the field takes whole numbers from -2147483648 to 2147483647"
+//   "not a whole number"
+// The range is the field's, in its own unit; field nullptr stands for a value
+// dialog, which holds a float of no unit.  Empty for NumberFault::None.
+std::string numberFaultWords(NumberFault fault, std::string_view text, const FormFieldInfo* field = nullptr);
