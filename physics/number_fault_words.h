@@ -11,6 +11,9 @@
 // The words that follow "which is " or "is " in a refusal of the text:
 //   "not a number"
 //   "not a number: the decimal separator is a point, as in "0.4"" for "0,4"
+//   "not a number: the decimal separator is a point and the fields take no
+//    thousands separator, as in "400.000" or "400000"" for "400,000"
+//   "not a number: the fields take no thousands separator, as in "1234567"" for "1,234,567"
 //   "too large: the field takes numbers from -3.4028233e+32 to 3.4028233e+32 MHz"
 //   "too large: the field takes whole numbers from -2147483648 to 2147483647"
 //   "not a whole number"

@@ -1,5 +1,7 @@
 #include "number_text.h"
 
+#include "number_fault_words.h"
+
 #include "float_bits.h"
 
 #include <gtest/gtest.h>
@@ -104,6 +106,28 @@ TEST(LargestFieldValue, IsTheLastFloatWhoseProductWithTheScaleIsFinite)
     EXPECT_TRUE(std::isfinite(largest * 1e6f));
     EXPECT_FALSE(std::isfinite(std::nextafter(largest, FLT_MAX) * 1e6f));
     EXPECT_EQ(parseFloatText(floatText(largest), 1e6f), largest);
+}
+
+// A comma may be a decimal comma or group thousands; the words must not
+// advise a number that the user did not mean.
+TEST(NumberFaultWords, ACommaIsShownAsEachReadingItMayHave)
+{
+    const struct {
+        const char* text;
+        const char* words;
+    } rows[] = {
+        {"0,4", "not a number: the decimal separator is a point, as in \"0.4\""},
+        {" -1,25e3 ", "not a number: the decimal separator is a point, as in \"-1.25e3\""},
+        {"400,000", "not a number: the decimal separator is a point and the fields take no thousands separator, "
+                    "as in \"400.000\" or \"400000\""},
+        {"1,234,567", "not a number: the fields take no thousands separator, as in \"1234567\""},
+        {"104,262.245", "not a number: the fields take no thousands separator, as in \"104262.245\""},
+        {"1,2,3", "not a number"},
+        {"4,00,000", "not a number"},
+        {"abc", "not a number"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(numberFaultWords(NumberFault::NotANumber, row.text), row.words) << row.text;
 }
 
 TEST(ParseIntegerText, IntegersNumbersAndText)
