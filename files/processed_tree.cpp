@@ -473,7 +473,10 @@ Status checkProcessedTreeInput(const ProcessedTreeInput& in)
 
 Status writeProcessedTree(const fs::path& root, const ProcessedTreeInput& in)
 {
-    const std::string rootText = root.string();
+    // "tree/" names the folder "tree": its files' paths, and the path lines
+    // that name them, take one slash.
+    std::string rootText = root.string();
+    while (rootText.size() > 1 && rootText.back() == '/') rootText.pop_back();
     const TreeTexts texts = treeTexts(in, rootText);
     Status s = checkTreeTexts(in, texts.procs, texts.acqus);
     if (!s.ok()) return s;

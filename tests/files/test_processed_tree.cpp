@@ -231,6 +231,7 @@ TEST(ProcessedTree, RewritesKeepForeignFilesAndFailuresNameTheirPath)
     const Status made = writeProcessedTree(slashed, rampTree(500, 1.0f));
     ASSERT_TRUE(made.ok()) << made.error;
     EXPECT_TRUE(readProcessedSpectrum(scratch.path() / "slashed" / "1" / "pdata" / "1" / "1r").ok());
+    EXPECT_EQ(contents(scratch.path() / "slashed" / "1" / "pdata" / "1" / "procs").find("//"), std::string::npos);
 
     // A root whose parent is missing, and a tree where a file stands in the
     // way of a folder: a message with the path, and nothing written.
