@@ -150,8 +150,11 @@ Result<ProcsRecords> parseProcsText(std::string_view text, const std::string& fi
         const std::optional<std::string_view> token = jcampRecordValue(text, label);
         if (!token) return where + " has no " + quoted(label) + " record.";
         const std::optional<double> value = parseNumber(*token);
-        if (!value) return where + " holds no number after " + quoted(label) + ".";
         const std::string gives = where + " gives " + std::string(label) + " " + std::string(*token);
+        // A number all the same, only beyond what a double holds (1e400).
+        if (!value && readFloatText(*token).fault == NumberFault::TooLarge)
+            return gives + ", which lies beyond double precision.";
+        if (!value) return where + " holds no number after " + quoted(label) + ".";
         if (!std::isfinite(*value)) return gives + ", which is not a finite number.";
         if (inForm && !(std::fabs(*value) < kFloatOverflow)) return gives + ", which lies beyond single precision.";
         into = *value;

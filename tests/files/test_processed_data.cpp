@@ -156,6 +156,8 @@ TEST(ProcessedData, BadFilesAreRefusedWithAMessageNamingTheFileOthersReadTheSame
          "procs"},
         {"SW_p beyond single precision", replaced(procs, "##$SW_p= 1000", "##$SW_p= 1e39"), oneR,
          "lies beyond single precision", "procs"},
+        {"OFFSET beyond double precision", replaced(procs, "##$OFFSET= 10", "##$OFFSET= -1e400"), oneR,
+         "gives ##$OFFSET= -1e400, which lies beyond double precision.", "procs"},
         {"unknown byte order", replaced(procs, "##$BYTORDP= 0", "##$BYTORDP= 2"), oneR, "BYTORDP = 2", "procs"},
         {"negative byte order", replaced(procs, "##$BYTORDP= 0", "##$BYTORDP= -1"), oneR, "BYTORDP = -1", "procs"},
         {"unknown data type", replaced(procs, "##$DTYPP= 0", "##$DTYPP= 1"), oneR, "DTYPP = 1", "procs"},
