@@ -149,15 +149,15 @@ Result<ProcsRecords> parseProcsText(std::string_view text, const std::string& fi
     auto realRecord = [&](std::string_view label, bool inForm, double& into) -> std::string {
         const std::optional<std::string_view> token = jcampRecordValue(text, label);
         if (!token) return where + " has no " + quoted(label) + " record.";
-        const std::optional<double> value = parseNumber(*token);
+        const DoubleText value = readDoubleText(*token);
         const std::string gives = where + " gives " + std::string(label) + " " + std::string(*token);
         // A number all the same, only beyond what a double holds (1e400).
-        if (!value && readFloatText(*token).fault == NumberFault::TooLarge)
-            return gives + ", which lies beyond double precision.";
-        if (!value) return where + " holds no number after " + quoted(label) + ".";
-        if (!std::isfinite(*value)) return gives + ", which is not a finite number.";
-        if (inForm && !(std::fabs(*value) < kFloatOverflow)) return gives + ", which lies beyond single precision.";
-        into = *value;
+        if (value.fault == NumberFault::TooLarge) return gives + ", which lies beyond double precision.";
+        if (value.fault != NumberFault::None) return where + " holds no number after " + quoted(label) + ".";
+        if (!std::isfinite(value.value)) return gives + ", which is not a finite number.";
+        if (inForm && !(std::fabs(value.value) < kFloatOverflow))
+            return gives + ", which lies beyond single precision.";
+        into = value.value;
         return {};
     };
 

@@ -122,14 +122,9 @@ bool beyondLargestDouble(std::string_view text)
     return place + exponent > 0;
 }
 
-// The whole text as a double, or why it is none: TooLarge beyond the double
-// range; a number below its smallest step reads as 0 with its sign.
-struct DoubleText {
-    double value = 0.0;
-    NumberFault fault = NumberFault::NotANumber;
-};
+} // namespace
 
-DoubleText readNumber(std::string_view text)
+DoubleText readDoubleText(std::string_view text)
 {
     text = withoutPlus(trimmed(text));
     if (text.empty()) return {};
@@ -144,18 +139,16 @@ DoubleText readNumber(std::string_view text)
     return {value, NumberFault::None};
 }
 
-} // namespace
-
 std::optional<double> parseNumber(std::string_view text)
 {
-    const DoubleText d = readNumber(text);
+    const DoubleText d = readDoubleText(text);
     if (d.fault != NumberFault::None) return std::nullopt;
     return d.value;
 }
 
 FloatText readFloatText(std::string_view text, float scale)
 {
-    const DoubleText d = readNumber(text);
+    const DoubleText d = readDoubleText(text);
     if (d.fault != NumberFault::None) return {0.0f, d.fault};
     if (!std::isfinite(d.value)) return {};
     constexpr FloatText tooLarge{0.0f, NumberFault::TooLarge};
@@ -206,7 +199,7 @@ std::optional<int> parseIntegralNumber(std::string_view text)
 
 IntegerText parseIntegerText(std::string_view text)
 {
-    const DoubleText d = readNumber(text);
+    const DoubleText d = readDoubleText(text);
     if (d.fault != NumberFault::None) return {0, d.fault};
     if (!std::isfinite(d.value)) return {};
     if (const std::optional<int> n = parseIntegralNumber(text)) return {*n, NumberFault::None};

@@ -47,10 +47,17 @@ enum class NumberFault {
 };
 
 // The whole text as a number in the same notation ("1.5", "-2e3", "inf",
-// "nan"), white space around it allowed; nullopt when it does not read as one
-// or lies beyond the double range.  A number too small for a double
-// ("1e-400") reads as 0 with its sign, as "1e-320" reads as the double nearest it.
-// Independent of the process locale: "1,5" never reads as 1.5.
+// "nan"), white space around it allowed, or why it is none: NotANumber when
+// it does not read as one, TooLarge beyond the double range.  A number too
+// small for a double ("1e-400") reads as 0 with its sign, as "1e-320" reads as
+// the double nearest it.  Independent of the process locale: "1,5" never
+// reads as 1.5.
+struct DoubleText {
+    double value = 0.0;
+    NumberFault fault = NumberFault::NotANumber;
+};
+DoubleText readDoubleText(std::string_view text);
+// The value of readDoubleText; nullopt for either fault.
 std::optional<double> parseNumber(std::string_view text);
 
 // A form field or a dialog text as the single-precision value it is held in:
