@@ -3,6 +3,7 @@
 #include "calculate_spectrum.h"
 
 #include "bin_tents.h"
+#include "line_precision.h"
 #include "number_text.h"
 #include "octant_grids.h"
 #include "transition_grids.h"
@@ -10,6 +11,7 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <utility>
 
@@ -93,26 +95,6 @@ std::string windowText(int NP, float middle, float width)
            " MHz, the lowest and the highest frequency of the spectral window";
 }
 
-// Whether some line of the site's grid passes through [lowest, highest): the
-// tents interpolate each transition's frequency over a connected grid, so
-// one whose range over the grid points meets the window crosses it.
-bool linesMeetWindow(const OctantGrids& grids, int NT, int n, bool allOctants, double lowest, double highest)
-{
-    const FrequencyTable* tables[] = {&grids.vav, &grids.vavpm, &grids.vavmp, &grids.vavmm};
-    for (int o = 0; o < (allOctants ? 4 : 1); ++o)
-        for (int t = 0; t < NT; ++t) {
-            double low = HUGE_VAL, high = -HUGE_VAL;
-            for (int x = 0; x <= n; ++x)
-                for (int y = 0; x + y <= n; ++y) {
-                    const double v = (*tables[o])(t, x, y);
-                    low = std::min(low, v);
-                    high = std::max(high, v);
-                }
-            if (low < highest && high >= lowest) return true;
-        }
-    return false;
-}
-
 } // namespace
 
 std::string emptyWindowMessage(int NP, float middle, float width)
@@ -120,6 +102,27 @@ std::string emptyWindowMessage(int NP, float middle, float width)
     return "No line of the spectrum falls between " + windowText(NP, middle, width) +
            ", so the spectrum is flat.  Move the window onto the lines with the Center and Width fields and "
            "calculate again.";
+}
+
+namespace {
+
+// Two significant digits, as "%.2g" writes them in the C locale.
+std::string roughText(double value)
+{
+    char buffer[32];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 2).ptr;
+    return std::string(buffer, end);
+}
+
+} // namespace
+
+std::string faintWindowMessage(int NP, float middle, float width, double strongest)
+{
+    return "The lines of the spectrum that fall between " + windowText(NP, middle, width) +
+           ", are weaker than single precision holds to three digits (about " + roughText(kFloatIntensityFloor) +
+           "; the strongest of them is about " + roughText(strongest) +
+           "): the shape shown may be rounding rather than the spectrum.  The high overtones of a small quadrupolar "
+           "coupling constant are this weak.";
 }
 
 std::string silentWindowMessage(int NP, float middle, float width)
@@ -184,7 +187,8 @@ CalculationStatus calculateSpectrum(int NP, const CalculationTexts& texts, const
     int progcount = 0;
     float lastVs = 0.0f;
     bool binned = false;
-    bool linesInWindow = false; // only looked for while the histogram is flat
+    const auto [lowest, highest] = windowEnds(NP, run.middle, run.width);
+    WindowLines inWindow; // over all sites
     for (int j = 1; j <= run.sites; ++j) {
         const SiteValues s = readSiteParameters(j, modes, form);
         lastVs = s.vs;
@@ -206,8 +210,19 @@ CalculationStatus calculateSpectrum(int NP, const CalculationTexts& texts, const
         in.boltzmann = boltzmann;
 
         OctantGrids grids;
-        const GridResult g = fillTransitionGrids(in, grids, progcount, [&form](int value) { form.setProgress(value); });
+        const auto progress = [&form](int value) { form.setProgress(value); };
+        const int siteStart = progcount;
+        GridResult g = fillTransitionGrids(in, grids, progcount, progress);
         form.hideProgress();
+        if (g.status == GridStatus::Filled && needsPreciseSweep(g.spans, lowest, highest)) {
+            // The window would show the double solve's rounding: the site is
+            // solved again, and the progress bar runs again over its points.
+            in.precise = true;
+            int again = siteStart;
+            form.showProgress();
+            g = fillTransitionGrids(in, grids, again, progress);
+            form.hideProgress();
+        }
         if (g.status == GridStatus::OutOfMemory) {
             form.showMessage(kOutOfMemoryMessage);
             return CalculationStatus::OutOfMemory;
@@ -219,17 +234,19 @@ CalculationStatus calculateSpectrum(int NP, const CalculationTexts& texts, const
                                 grids.vavmm,  grids.Sppmm,  omp_get_max_threads()};
         runBinTents(g.NT, NP, data);
         binned = true;
-        if (!linesInWindow && flat(bin)) {
-            const auto [lowest, highest] = windowEnds(NP, run.middle, run.width);
-            linesInWindow = linesMeetWindow(grids, g.NT, run.n, pc == 1, lowest, highest);
-        }
+        const WindowLines w = windowLines(g.spans, lowest, highest);
+        inWindow.meet = inWindow.meet || w.meet;
+        inWindow.strongest = std::max(inWindow.strongest, w.strongest);
         grids.release();
     }
     // The flat spectrum is drawn all the same, but not without a word, and
-    // the word says whether the lines missed the window or were too weak.
+    // the word says whether the lines missed the window or were too weak; so
+    // is one whose lines a float holds to fewer than three digits.
     if (binned && flat(bin))
-        form.showMessage(linesInWindow ? silentWindowMessage(NP, run.middle, run.width)
+        form.showMessage(inWindow.meet ? silentWindowMessage(NP, run.middle, run.width)
                                        : emptyWindowMessage(NP, run.middle, run.width));
+    else if (binned && inWindow.meet && inWindow.strongest < kFloatIntensityFloor)
+        form.showMessage(faintWindowMessage(NP, run.middle, run.width, inWindow.strongest));
 
     finishSpectrum(NP, bin, freq, binCentres(NP, run.middle, run.width), run.lb, run.gb, lastVs, run.vI, modes,
                    result);

@@ -54,5 +54,9 @@ std::string emptyWindowMessage(int NP, float middle, float width);
 // intensity there is 0 in single precision.
 std::string silentWindowMessage(int NP, float middle, float width);
 
+// What a run says whose window shows lines, the strongest of them of that
+// intensity, that single precision holds to fewer than three digits.
+std::string faintWindowMessage(int NP, float middle, float width, double strongest);
+
 // Coil angle in radians as a float: pi/2, or coildeg when the option is on.
 float coilAngle(const CalculationModes& modes);

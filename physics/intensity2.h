@@ -3,15 +3,17 @@
 // supported spins, from eigenvector tables indexed [eigenstate][basis
 // component] with the basis ordered m = -S first.
 
-// Real and imaginary parts of the NL eigenvectors of one site.
-template <int NL>
-using EigenTable = double[NL][NL];
+// Real and imaginary parts of the NL eigenvectors of one site: doubles, or
+// quadruple precision for the lines below a double solve's rounding.
+template <int NL, typename Real = double>
+using EigenTable = Real[NL][NL];
 
-// One routine for every spin; NL = 2S + 1.  The spin-1 detection operator
-// carries half the usual Ix elements (1/(2*sqrt 2) instead of 1/sqrt 2).
-template <int NL>
-double transitionIntensity(int a, int b, const EigenTable<NL>& tempr, const EigenTable<NL>& tempi,
-                           float cangle, float sangle);
+// One routine for every spin and precision; NL = 2S + 1.  The spin-1
+// detection operator carries half the usual Ix elements (1/(2*sqrt 2)
+// instead of 1/sqrt 2).
+template <int NL, typename Real = double>
+Real transitionIntensity(int a, int b, const EigenTable<NL, Real>& tempr, const EigenTable<NL, Real>& tempi,
+                         float cangle, float sangle);
 
 float intens1(int a, int b, const EigenTable<3>& tempr, const EigenTable<3>& tempi, float cangle, float sangle);
 float intens32(int a, int b, const EigenTable<4>& tempr, const EigenTable<4>& tempi, float cangle, float sangle);

@@ -1,15 +1,19 @@
 #include "transition_grids.h"
 
+#include "precise_solver.h"
 #include "spin_table.h"
 #include "thread_team.h"
 
 #include <omp.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <thread>
+#include <type_traits>
+#include <utility>
 
 namespace {
 
@@ -17,6 +21,9 @@ namespace {
 // temperature of the population weighting.
 constexpr double Kb = 20836618190.0;
 constexpr double T = 295.0;
+
+// How many times a double-precision point a point of the precise sweep costs.
+constexpr double kPreciseCost = 60.0;
 
 // The intensity function of each spin, chosen by the size of its tables.
 // The value is used as a float for every spin.
@@ -174,45 +181,47 @@ void basisValues(float S, float (&m)[NL])
     for (int k = 0; k < NL; ++k) m[k] = static_cast<float>(k - static_cast<double>(S));
 }
 
-template <int NL>
+template <int NL, typename Real>
 void buildHamiltonian(float S, const float (&m)[NL], float vs, float chi, float dep, const EfgTensor& V,
-                      Hamiltonian<NL>& H)
+                      Hamiltonian<NL, Real>& H)
 {
-    const double Sd = S;
-    const double SS = Sd * (Sd + 1.0);
-    // The coefficients stay in double.  A high overtone (kQ, k >= 5) is what
-    // is left of a cancellation between the coupling's terms that holds only
-    // while the matrix has the exact form of the spin operators; a coefficient
-    // rounded to a float spoils it by far more than the faint line itself.
-    double Ip[NL];
-    double Ip2[NL];
+    const Real Sd = S;
+    const Real SS = Sd * (Sd + 1);
+    // The coefficients stay in double, or Quad.  A high overtone (kQ, k >= 5)
+    // is what is left of a cancellation between the coupling's terms that
+    // holds only while the matrix has the exact form of the spin operators; a
+    // coefficient rounded to a float spoils it by far more than the faint line
+    // itself.
+    Real Ip[NL];
+    Real Ip2[NL];
     for (int k = 0; k + 1 < NL; ++k) {
-        const double mk = m[k];
-        Ip[k] = (2.0 * mk + 1.0) * std::sqrt(SS - mk * (mk + 1.0));
+        const Real mk = m[k];
+        Ip[k] = (2 * mk + 1) * realSqrt(SS - mk * (mk + 1));
     }
     for (int k = 0; k + 2 < NL; ++k) {
-        const double mk = m[k];
-        Ip2[k] = std::sqrt(SS - mk * (mk + 1.0)) * std::sqrt(SS - (mk + 1.0) * (mk + 2.0));
+        const Real mk = m[k];
+        Ip2[k] = realSqrt(SS - mk * (mk + 1)) * realSqrt(SS - (mk + 1) * (mk + 2));
     }
-    const double P = chi / (4.0 * Sd * (2.0 * Sd - 1.0));
-    const double mP = chi / (-4.0 * Sd * (2.0 * Sd - 1.0));
+    const Real P = chi / (4 * Sd * (2 * Sd - 1));
+    const Real mP = chi / (-4 * Sd * (2 * Sd - 1));
+    const Real Vxx = V.Vxx, Vyy = V.Vyy, Vzz = V.Vzz, Vxy = V.Vxy, Vxz = V.Vxz, Vyz = V.Vyz;
 
     for (int i = 0; i < NL; ++i)
         for (int j = 0; j < NL; ++j) {
-            H.rH[i][j] = 0.0;
-            H.iH[i][j] = 0.0;
+            H.rH[i][j] = 0;
+            H.iH[i][j] = 0;
         }
     for (int k = 0; k < NL; ++k) {
-        const double mk = m[k];
-        H.rH[k][k] = -static_cast<double>(vs) * mk * (1.0 + dep) + P * (3.0 * mk * mk - SS) * V.Vzz;
+        const Real mk = m[k];
+        H.rH[k][k] = -Real(vs) * mk * (1 + Real(dep)) + P * (3 * mk * mk - SS) * Vzz;
     }
     for (int k = 0; k + 1 < NL; ++k) {
-        H.rH[k + 1][k] = P * Ip[k] * V.Vxz;
-        H.iH[k + 1][k] = mP * Ip[k] * V.Vyz;
+        H.rH[k + 1][k] = P * Ip[k] * Vxz;
+        H.iH[k + 1][k] = mP * Ip[k] * Vyz;
     }
     for (int k = 0; k + 2 < NL; ++k) {
-        H.rH[k + 2][k] = 0.5 * P * Ip2[k] * (static_cast<double>(V.Vxx) - V.Vyy);
-        H.iH[k + 2][k] = mP * Ip2[k] * V.Vxy;
+        H.rH[k + 2][k] = Real(0.5) * P * Ip2[k] * (Vxx - Vyy);
+        H.iH[k + 2][k] = mP * Ip2[k] * Vxy;
     }
     // Copies of the lower triangle, so the matrix is Hermitian to the last bit.
     for (int k = 0; k + 1 < NL; ++k) {
@@ -246,8 +255,8 @@ void diagonaliseHamiltonian(const Hamiltonian<NL>& H, HermitianSolver<NL>& solve
     }
 }
 
-template <int NL>
-void transitionIntensities(const Eigenstates<NL>& e, float rel, float cangle, float sangle, int powdercheck,
+template <int NL, typename Real>
+void transitionIntensities(const Eigenstates<NL, Real>& e, float rel, float cangle, float sangle, int powdercheck,
                            bool boltzmann, double* vm, double* Sp)
 {
     constexpr int NT = NL * (NL - 1) / 2;
@@ -261,9 +270,12 @@ void transitionIntensities(const Eigenstates<NL>& e, float rel, float cangle, fl
         transitionPair(NL, t, a, b);
         // Kept in double: a float would hold a 900 MHz line only to 64 Hz.
         vm[t] = e.Eo[a] - e.Eo[b];
-        const float A = intensityOf(b, a, e.tempr, e.tempi, cangle, sangle);
-        Sp[t] = boltzmann ? static_cast<double>(A) * rel * std::fabs(pop[a] - pop[b])
-                          : static_cast<double>(A) * rel;
+        double A;
+        if constexpr (std::is_same_v<Real, double>)
+            A = intensityOf(b, a, e.tempr, e.tempi, cangle, sangle);
+        else
+            A = static_cast<double>(transitionIntensity<NL, Real>(b, a, e.tempr, e.tempi, cangle, sangle));
+        Sp[t] = boltzmann ? A * rel * std::fabs(pop[a] - pop[b]) : A * rel;
         // Four octants are binned instead of one.
         if (powdercheck == 1) Sp[t] /= 4.0;
     }
@@ -286,12 +298,12 @@ void storeOctantPoint(int I, int J, int NT, const double* vm, const double* Sp, 
     if (I >= 0 && J <= 0) put(grids.vavpm, grids.Spppm);
 }
 
-int sweepTeamSize(long long points, int NL)
+int sweepTeamSize(long long points, int NL, bool precise)
 {
     // A rough cost of one point (Hamiltonian, solve, transitions), growing
     // with the cube of the order like the solve: about 2 us at 4 levels,
-    // 17 us at 10.
-    const double pointNs = 1000.0 + 16.0 * NL * NL * NL;
+    // 17 us at 10, and kPreciseCost times that in quadruple precision.
+    const double pointNs = (1000.0 + 16.0 * NL * NL * NL) * (precise ? kPreciseCost : 1.0);
     // Each thread should get a millisecond or more: well above what waking it
     // costs, and a sweep shorter than that shows no progress worth sharing.
     // One thread reports every point, so the bar steps through every value.
@@ -309,8 +321,8 @@ GridResult fillTransitionGridsFor(const SiteInput& site, OctantGrids& grids, int
     constexpr int NT = NL * (NL - 1) / 2;
     const int n = site.n;
     const int pc = site.powdercheck;
-    if (n < 1) return {GridStatus::BadQuality, 0};
-    if (!grids.allocate(NT, n, pc == 1)) return {GridStatus::OutOfMemory, 0};
+    if (n < 1) return {GridStatus::BadQuality, 0, {}};
+    if (!grids.allocate(NT, n, pc == 1)) return {GridStatus::OutOfMemory, 0, {}};
 
     // Without a field gradient there is no frame for the shift tensor to be
     // placed in: the angles count as 0 for the whole site.
@@ -326,7 +338,8 @@ GridResult fillTransitionGridsFor(const SiteInput& site, OctantGrids& grids, int
     const int firstI = hemisphere ? -n : 0;
     const int rows = hemisphere ? 2 * n + 1 : n + 1;
     const long long points = hemisphere ? 2LL * n * n + 2LL * n + 1 : (n + 1LL) * (n + 2LL) / 2;
-    const int team = sweepTeamSize(points, NL);
+    const int team = sweepTeamSize(points, NL, site.precise);
+    std::vector<TransitionSpan> spans(NT);
 
     const long long base = progcount;
     // Points finished in completed rows, by all threads; the calling thread
@@ -338,8 +351,11 @@ GridResult fillTransitionGridsFor(const SiteInput& site, OctantGrids& grids, int
         HermitianSolver<NL> solver;
         Hamiltonian<NL> H;
         Eigenstates<NL> e;
+        Hamiltonian<NL, Quad> Hq;
+        Eigenstates<NL, Quad> eq;
         double vm[NT];
         double Sp[NT];
+        TransitionSpan seen[NT];
         // Thread 0 is the thread that called: the only one that may touch
         // the progress display.
         const bool reports = progress && omp_get_thread_num() == 0;
@@ -354,16 +370,33 @@ GridResult fillTransitionGridsFor(const SiteInput& site, OctantGrids& grids, int
                 const Orientation o = orientGridPoint(I, J, n);
                 const float dep = shieldingShift(site.diso, site.span, site.skew, alpha, betaa, gamma, o, J);
                 const EfgTensor V = efgComponents(o, site.eta);
-                buildHamiltonian<NL>(site.S, m, site.vs, site.chi, dep, V, H);
-                diagonaliseHamiltonian<NL>(H, solver, e);
-                transitionIntensities<NL>(e, site.rel, site.cangle, site.sangle, pc, site.boltzmann, vm, Sp);
+                if (site.precise) {
+                    buildHamiltonian<NL, Quad>(site.S, m, site.vs, site.chi, dep, V, Hq);
+                    diagonalisePrecisely<NL>(Hq, eq);
+                    transitionIntensities<NL, Quad>(eq, site.rel, site.cangle, site.sangle, pc, site.boltzmann, vm, Sp);
+                } else {
+                    buildHamiltonian<NL>(site.S, m, site.vs, site.chi, dep, V, H);
+                    diagonaliseHamiltonian<NL>(H, solver, e);
+                    transitionIntensities<NL>(e, site.rel, site.cangle, site.sangle, pc, site.boltzmann, vm, Sp);
+                }
                 storeOctantPoint(I, J, NT, vm, Sp, grids);
+                for (int t = 0; t < NT; ++t) {
+                    seen[t].lowest = std::min(seen[t].lowest, vm[t]);
+                    seen[t].highest = std::max(seen[t].highest, vm[t]);
+                    seen[t].strongest = std::max(seen[t].strongest, Sp[t]);
+                }
                 if (reports) {
                     reported = base + done.load(std::memory_order_relaxed) + (J - firstJ + 1);
                     progress(progressValue(static_cast<int>(reported), n, pc));
                 }
             }
             done.fetch_add(lastJ - firstJ + 1, std::memory_order_relaxed);
+        }
+#pragma omp critical(tamris_transition_spans)
+        for (int t = 0; t < NT; ++t) {
+            spans[t].lowest = std::min(spans[t].lowest, seen[t].lowest);
+            spans[t].highest = std::max(spans[t].highest, seen[t].highest);
+            spans[t].strongest = std::max(spans[t].strongest, seen[t].strongest);
         }
         // Out of rows (or never given one, when the others took them all
         // first), the calling thread goes on showing the others' progress
@@ -381,14 +414,14 @@ GridResult fillTransitionGridsFor(const SiteInput& site, OctantGrids& grids, int
         }
     });
     progcount = static_cast<int>(base + points);
-    return {GridStatus::Filled, NT};
+    return {GridStatus::Filled, NT, std::move(spans)};
 }
 
 GridResult fillTransitionGrids(const SiteInput& site, OctantGrids& grids, int& progcount,
                                const std::function<void(int)>& progress)
 {
     const SupportedSpin* spin = findSpin(site.S);
-    GridResult result{GridStatus::UnsupportedSpin, 0};
+    GridResult result{GridStatus::UnsupportedSpin, 0, {}};
     if (spin)
         withLevelCount(spin->NL, [&](auto NL) { result = fillTransitionGridsFor<NL()>(site, grids, progcount, progress); });
     return result;
@@ -396,11 +429,15 @@ GridResult fillTransitionGrids(const SiteInput& site, OctantGrids& grids, int& p
 
 #define TAMRIS_TRANSITION_GRIDS_INSTANCE(NL)                                                                       \
     template void basisValues<NL>(float, float (&)[NL]);                                                           \
-    template void buildHamiltonian<NL>(float, const float (&)[NL], float, float, float, const EfgTensor&,          \
-                                       Hamiltonian<NL>&);                                                          \
+    template void buildHamiltonian<NL, double>(float, const float (&)[NL], float, float, float, const EfgTensor&,  \
+                                               Hamiltonian<NL, double>&);                                          \
+    template void buildHamiltonian<NL, Quad>(float, const float (&)[NL], float, float, float, const EfgTensor&,    \
+                                             Hamiltonian<NL, Quad>&);                                              \
     template void diagonaliseHamiltonian<NL>(const Hamiltonian<NL>&, HermitianSolver<NL>&, Eigenstates<NL>&);      \
-    template void transitionIntensities<NL>(const Eigenstates<NL>&, float, float, float, int, bool, double*,       \
-                                            double*);                                                              \
+    template void transitionIntensities<NL, double>(const Eigenstates<NL, double>&, float, float, float, int, bool, \
+                                                    double*, double*);                                             \
+    template void transitionIntensities<NL, Quad>(const Eigenstates<NL, Quad>&, float, float, float, int, bool,    \
+                                                  double*, double*);                                               \
     template GridResult fillTransitionGridsFor<NL>(const SiteInput&, OctantGrids&, int&,                           \
                                                    const std::function<void(int)>&);
 

@@ -10,8 +10,10 @@
 #include <Eigen/Core>
 #include <Eigen/Eigenvalues>
 
+#include <cmath>
 #include <complex>
 #include <functional>
+#include <vector>
 
 // Working values of one site as the calculation prepares them: frequencies in
 // Hz, shifts in ppm, angles in radians, all single precision.
@@ -32,6 +34,9 @@ struct SiteInput {
     float cangle = 0.0f; // cosine and sine of the coil angle
     float sangle = 1.0f;
     bool boltzmann = true; // weight intensities by population differences
+    // Solve in quadruple precision (diagonalisePrecisely): for a window whose
+    // lines are too weak for a double-precision solve to hold.
+    bool precise = false;
 };
 
 // Direction of one grid point: cos/sin of the polar angle (cb, sb), of the
@@ -45,19 +50,20 @@ struct EfgTensor {
     float Vxx, Vyy, Vzz, Vxy, Vxz, Vyz;
 };
 
-// Hamiltonian in Hz, element [i][j] = <m_i|H|m_j>, m_i = i - S.
-template <int NL>
+// Hamiltonian in Hz, element [i][j] = <m_i|H|m_j>, m_i = i - S: doubles, or
+// quadruple precision for the precise sweep.
+template <int NL, typename Real = double>
 struct Hamiltonian {
-    double rH[NL][NL];
-    double iH[NL][NL];
+    Real rH[NL][NL];
+    Real iH[NL][NL];
 };
 
 // Energies in Hz, highest first, and the eigenvectors [eigenstate][component].
-template <int NL>
+template <int NL, typename Real = double>
 struct Eigenstates {
     double Eo[NL];
-    EigenTable<NL> tempr;
-    EigenTable<NL> tempi;
+    EigenTable<NL, Real> tempr;
+    EigenTable<NL, Real> tempi;
 };
 
 // The Hermitian eigensolver of one order with its work matrix.  Every thread
@@ -116,17 +122,23 @@ EfgTensor efgComponents(const Orientation& o, float eta);
 template <int NL>
 void basisValues(float S, float (&m)[NL]);
 
-template <int NL>
+// The same routine for both precisions; in Quad every coefficient is formed
+// in Quad, so the matrix has the exact form of the spin operators to Quad's
+// last digits.
+template <int NL, typename Real = double>
 void buildHamiltonian(float S, const float (&m)[NL], float vs, float chi, float dep, const EfgTensor& V,
-                      Hamiltonian<NL>& H);
+                      Hamiltonian<NL, Real>& H);
 
 template <int NL>
 void diagonaliseHamiltonian(const Hamiltonian<NL>& H, HermitianSolver<NL>& solver, Eigenstates<NL>& out);
 
 // Frequencies vm (Hz, double) and intensities Sp of all NT transitions of one
-// grid point.  Sp is divided by 4 when powdercheck is 1.
-template <int NL>
-void transitionIntensities(const Eigenstates<NL>& e, float rel, float cangle, float sangle, int powdercheck,
+// grid point.  Sp is divided by 4 when powdercheck is 1.  From double
+// eigenstates each intensity passes through the spin's intensity function (a
+// float for every spin but 7/2); from Quad ones it is taken in double, which
+// holds the faintest line a float table can keep without a second rounding.
+template <int NL, typename Real = double>
+void transitionIntensities(const Eigenstates<NL, Real>& e, float rel, float cangle, float sangle, int powdercheck,
                            bool boltzmann, double* vm, double* Sp);
 
 // Writes transition t of point (I, J) into every octant table the point
@@ -140,9 +152,19 @@ enum class GridStatus {
     OutOfMemory,     // the tables (or the solver) could not be allocated
 };
 
+// Where one transition's lines lie over the whole grid and how strong the
+// strongest of them is: what decides whether a window meets it and whether a
+// double-precision solve holds it.
+struct TransitionSpan {
+    double lowest = HUGE_VAL;   // Hz
+    double highest = -HUGE_VAL; // Hz
+    double strongest = 0.0;     // largest intensity Sp
+};
+
 struct GridResult {
     GridStatus status;
     int NT; // transitions held by the grids (0 unless Filled)
+    std::vector<TransitionSpan> spans; // one per transition when Filled
 };
 
 // Allocates and fills the site's grids (all four octants when powdercheck is
@@ -161,7 +183,7 @@ GridResult fillTransitionGrids(const SiteInput& site, OctantGrids& grids, int& p
 // default team for large grids, fewer down to one when a thread would get
 // too little work to repay its start.  The sweep runs on fewer still when not
 // all of them can be started (runInTeam).
-int sweepTeamSize(long long points, int NL);
+int sweepTeamSize(long long points, int NL, bool precise = false);
 
 // The sweep for one spin, NL = 2S + 1 (3, 4, 6, 7, 8 or 10).
 template <int NL>

@@ -5,6 +5,8 @@
 #include "transition_grids.h"
 
 #include "exact_reference.h"
+#include "precise_solver.h"
+#include "spin_table.h"
 
 #include <gtest/gtest.h>
 
@@ -25,16 +27,26 @@ const float kRightAngle = 1.5707963705062866f;
 const float kTilted = 0.9546951f; // 54.7 degrees
 
 // The core's frequencies and unweighted intensities (relative intensity 1)
-// of all transitions at one grid point.
+// of all transitions at one grid point, from its double-precision solve or
+// from the precise one.
 template <int NL>
 void coreLines(int I, int J, float vs, float chi, float eta, float dep, float coil, double (&vm)[NL * (NL - 1) / 2],
-               double (&Sp)[NL * (NL - 1) / 2])
+               double (&Sp)[NL * (NL - 1) / 2], bool precise = false)
 {
     const float S = (NL - 1) / 2.0f;
     float m[NL];
     basisValues<NL>(S, m);
+    const EfgTensor V = efgComponents(orientGridPoint(I, J, kGridN), eta);
+    if (precise) {
+        Hamiltonian<NL, Quad> H;
+        buildHamiltonian<NL, Quad>(S, m, vs, chi, dep, V, H);
+        Eigenstates<NL, Quad> e;
+        diagonalisePrecisely<NL>(H, e);
+        transitionIntensities<NL, Quad>(e, 1.0f, std::cos(coil), std::sin(coil), 0, false, vm, Sp);
+        return;
+    }
     Hamiltonian<NL> H;
-    buildHamiltonian<NL>(S, m, vs, chi, dep, efgComponents(orientGridPoint(I, J, kGridN), eta), H);
+    buildHamiltonian<NL>(S, m, vs, chi, dep, V, H);
     HermitianSolver<NL> solver;
     Eigenstates<NL> e;
     diagonaliseHamiltonian<NL>(H, solver, e);
@@ -107,7 +119,7 @@ TEST(HighOvertones, GrowAsTheirPowerOfTheCoupling)
 // sums them all, so each is held to within a fraction of the family's
 // strongest line.
 template <int NL>
-void expectReferenceOvertone(int k, float vs, float chi, float eta, float dep, float coil)
+void expectReferenceOvertone(int k, float vs, float chi, float eta, float dep, float coil, bool precise)
 {
     constexpr int NT = NL * (NL - 1) / 2;
     constexpr int points = sizeof kGenericPoints / sizeof kGenericPoints[0];
@@ -116,7 +128,7 @@ void expectReferenceOvertone(int k, float vs, float chi, float eta, float dep, f
     double strongest = 0.0;
     for (int p = 0; p < points; ++p) {
         const auto [I, J] = kGenericPoints[p];
-        coreLines<NL>(I, J, vs, chi, eta, dep, coil, vm[p], Sp[p]);
+        coreLines<NL>(I, J, vs, chi, eta, dep, coil, vm[p], Sp[p], precise);
         ref[p] = referenceLines<NL>(orientGridPoint(I, J, kGridN), vs, dep, chi, eta, std::cos(coil), std::sin(coil));
         for (int a = 0; a + k < NL; ++a) strongest = std::max(strongest, static_cast<double>(ref[p].intensity[a][a + k]));
     }
@@ -134,26 +146,39 @@ void expectReferenceOvertone(int k, float vs, float chi, float eta, float dep, f
         }
 }
 
+// The precise solve holds every window; the double one those whose lines lie
+// well above its rounding (about 1e-32 of the strongest line).  The
+// long-double reference keeps relative digits in its small components, so
+// it still holds lines near 1e-49.
 TEST(HighOvertones, MatchTheExactReference)
 {
     struct Case {
         const char* window;
         int NL, k;
         float vs, chi, eta, dep;
+        bool doubleHolds;
     };
     const Case cases[] = {
-        {"9/2, eighth overtone, CQ 30 at 100 MHz", 10, 9, 100e6f, 30e6f, 0.3f, 0.0f},
-        {"9/2, sixth overtone, CQ 10", 10, 7, 100e6f, 10e6f, 0.3f, 0.0f},
-        {"7/2, fifth overtone, CQ 1", 8, 6, 100e6f, 1e6f, 0.3f, 2e-5f},
-        {"5/2, fourth overtone, CQ 0.3", 6, 5, 100e6f, 0.3e6f, 0.3f, 0.0f},
-        {"9/2, fourth overtone, CQ 1", 10, 5, 100e6f, 1e6f, 0.7f, 0.0f},
+        {"9/2, eighth overtone, CQ 30 at 100 MHz", 10, 9, 100e6f, 30e6f, 0.3f, 0.0f, true},
+        {"9/2, sixth overtone, CQ 10", 10, 7, 100e6f, 10e6f, 0.3f, 0.0f, true},
+        {"7/2, fifth overtone, CQ 1", 8, 6, 100e6f, 1e6f, 0.3f, 2e-5f, true},
+        {"5/2, fourth overtone, CQ 0.3", 6, 5, 100e6f, 0.3e6f, 0.3f, 0.0f, true},
+        {"9/2, fourth overtone, CQ 1", 10, 5, 100e6f, 1e6f, 0.7f, 0.0f, true},
+        {"9/2, eighth overtone, CQ 10 (lines near 2e-38)", 10, 9, 100e6f, 10e6f, 0.3f, 0.0f, false},
+        {"9/2, eighth overtone, CQ 2 (lines near 1e-49)", 10, 9, 100e6f, 2e6f, 0.3f, 0.0f, false},
+        {"9/2, fourth overtone, CQ 0.1 (lines near 1e-36)", 10, 5, 100e6f, 0.1e6f, 0.3f, 0.0f, false},
+        {"7/2, sixth overtone, CQ 0.3 (lines near 4e-46)", 8, 7, 100e6f, 0.3e6f, 0.3f, 0.0f, false},
+        {"3/2, second overtone, CQ 0.01 (lines near 1e-19)", 4, 3, 100e6f, 0.01e6f, 0.3f, 0.0f, true},
     };
     for (const Case& c : cases)
-        for (float coil : {kRightAngle, kTilted}) {
-            SCOPED_TRACE(testing::Message() << c.window << ", coil " << coil);
-            if (c.NL == 6) expectReferenceOvertone<6>(c.k, c.vs, c.chi, c.eta, c.dep, coil);
-            if (c.NL == 8) expectReferenceOvertone<8>(c.k, c.vs, c.chi, c.eta, c.dep, coil);
-            if (c.NL == 10) expectReferenceOvertone<10>(c.k, c.vs, c.chi, c.eta, c.dep, coil);
+        for (bool precise : {false, true}) {
+            if (!precise && !c.doubleHolds) continue;
+            for (float coil : {kRightAngle, kTilted}) {
+                SCOPED_TRACE(testing::Message() << c.window << ", coil " << coil << (precise ? ", precise" : ""));
+                withLevelCount(c.NL, [&](auto NL) {
+                    expectReferenceOvertone<NL()>(c.k, c.vs, c.chi, c.eta, c.dep, coil, precise);
+                });
+            }
         }
 }
 

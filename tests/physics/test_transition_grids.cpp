@@ -2,6 +2,7 @@
 
 #include "bin_tents.h"
 #include "gsl_reference.h"
+#include "precise_solver.h"
 
 #include <gtest/gtest.h>
 
@@ -207,11 +208,12 @@ TEST(GridSweep, TablesDoNotDependOnTheThreadCount)
     struct Case {
         float S;
         int n, powdercheck;
+        bool precise;
     };
-    const Case cases[] = {{4.5f, 24, 1}, {1.5f, 60, 0}};
+    const Case cases[] = {{4.5f, 24, 1, false}, {1.5f, 60, 0, false}, {4.5f, 10, 1, true}};
     const int before = omp_get_max_threads();
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "S " << c.S << " n " << c.n);
+        SCOPED_TRACE(testing::Message() << "S " << c.S << " n " << c.n << (c.precise ? " precise" : ""));
         SiteInput site;
         site.vs = 104.3e6f;
         site.S = c.S;
@@ -223,15 +225,17 @@ TEST(GridSweep, TablesDoNotDependOnTheThreadCount)
         site.betaa = 0.8f;
         site.n = c.n;
         site.powdercheck = c.powdercheck;
+        site.precise = c.precise;
         const long long points = c.powdercheck == 1 ? 2LL * c.n * c.n + 2 * c.n + 1 : (c.n + 1LL) * (c.n + 2) / 2;
         const int NL = levelCount(c.S);
 
         OctantGrids grids[2];
         std::vector<double> bins[2];
+        std::vector<TransitionSpan> spans[2];
         for (int run = 0; run < 2; ++run) {
             omp_set_num_threads(run == 0 ? 1 : all);
             if (run == 1) {
-                ASSERT_GT(sweepTeamSize(points, NL), 1) << "the case is too small to be shared";
+                ASSERT_GT(sweepTeamSize(points, NL, c.precise), 1) << "the case is too small to be shared";
             }
             int progcount = 5;
             std::vector<int> values;
@@ -242,6 +246,7 @@ TEST(GridSweep, TablesDoNotDependOnTheThreadCount)
                 values.push_back(v);
             });
             ASSERT_EQ(r.status, GridStatus::Filled);
+            spans[run] = r.spans;
             EXPECT_FALSE(elsewhere) << "progress reported off the calling thread";
             EXPECT_EQ(progcount, 5 + points);
             ASSERT_FALSE(values.empty());
@@ -269,6 +274,13 @@ TEST(GridSweep, TablesDoNotDependOnTheThreadCount)
         EXPECT_TRUE(sameBits(grids[0].Sppmp, grids[1].Sppmp, NT, c.n));
         EXPECT_TRUE(sameBits(grids[0].vavmm, grids[1].vavmm, NT, c.n));
         EXPECT_TRUE(sameBits(grids[0].Sppmm, grids[1].Sppmm, NT, c.n));
+        ASSERT_EQ(spans[0].size(), static_cast<std::size_t>(NT));
+        ASSERT_EQ(spans[1].size(), spans[0].size());
+        for (int t = 0; t < NT; ++t) {
+            EXPECT_EQ(spans[1][t].lowest, spans[0][t].lowest) << "transition " << t;
+            EXPECT_EQ(spans[1][t].highest, spans[0][t].highest) << "transition " << t;
+            EXPECT_EQ(spans[1][t].strongest, spans[0][t].strongest) << "transition " << t;
+        }
         const double top = *std::max_element(bins[0].begin(), bins[0].end());
         ASSERT_GT(top, 0.0);
         for (int v = 0; v <= 2000; ++v) ASSERT_NEAR(bins[1][v], bins[0][v], 1e-12 * top) << "bin " << v;
@@ -553,13 +565,49 @@ struct MatrixCase {
     int I, J, n;
 };
 
-template <int NL>
-void buildCase(const MatrixCase& c, Hamiltonian<NL>& H)
+template <int NL, typename Real = double>
+void buildCase(const MatrixCase& c, Hamiltonian<NL, Real>& H)
 {
     const float S = spinOf<NL>();
     float m[NL];
     basisValues<NL>(S, m);
-    buildHamiltonian<NL>(S, m, c.vs, c.chi, c.dep, efgComponents(orientGridPoint(c.I, c.J, c.n), c.eta), H);
+    buildHamiltonian<NL, Real>(S, m, c.vs, c.chi, c.dep, efgComponents(orientGridPoint(c.I, c.J, c.n), c.eta), H);
+}
+
+// The eigenstates of a case from the double-precision solver or from the
+// precise one (its eigenvectors rounded to double for comparison), and its
+// lines as that solver's path weighs them.
+template <int NL>
+struct CaseSolution {
+    Eigenstates<NL> e;
+    double vm[NL * (NL - 1) / 2], Sp[NL * (NL - 1) / 2];
+};
+
+template <int NL>
+CaseSolution<NL> solveCase(const MatrixCase& c, bool precise, float cangle, float sangle, bool boltzmann)
+{
+    CaseSolution<NL> out;
+    if (precise) {
+        Hamiltonian<NL, Quad> H;
+        buildCase<NL, Quad>(c, H);
+        Eigenstates<NL, Quad> q;
+        diagonalisePrecisely<NL>(H, q);
+        for (int a = 0; a < NL; ++a) {
+            out.e.Eo[a] = q.Eo[a];
+            for (int k = 0; k < NL; ++k) {
+                out.e.tempr[a][k] = static_cast<double>(q.tempr[a][k]);
+                out.e.tempi[a][k] = static_cast<double>(q.tempi[a][k]);
+            }
+        }
+        transitionIntensities<NL, Quad>(q, 100, cangle, sangle, 0, boltzmann, out.vm, out.Sp);
+    } else {
+        Hamiltonian<NL> H;
+        buildCase<NL>(c, H);
+        HermitianSolver<NL> solver;
+        diagonaliseHamiltonian<NL>(H, solver, out.e);
+        transitionIntensities<NL>(out.e, 100, cangle, sangle, 0, boltzmann, out.vm, out.Sp);
+    }
+    return out;
 }
 
 // Without degenerate levels the eigenstates are unique up to phase: energies,
@@ -576,37 +624,38 @@ struct AgreesWithGslWithoutDegeneracy {
             {900e6f, 1e6f, 0.0f, 2e-4f, 0, 0, 5},       // pole: the gradient axis along the field
             {50e6f, 2e6f, 1.0f, 0.0f, 4, 0, 4},         // equator, eta = 1
         };
-        HermitianSolver<NL> solver;
         GslHermitianSolver<NL> reference;
-        for (const MatrixCase& c : cases) {
-            SCOPED_TRACE(testing::Message() << "NL " << NL << " vs " << c.vs << " chi " << c.chi);
-            Hamiltonian<NL> H;
-            buildCase<NL>(c, H);
-            Eigenstates<NL> e, g;
-            diagonaliseHamiltonian<NL>(H, solver, e);
-            reference.solve(H, g);
-            double scale = 0.0;
-            for (int a = 0; a < NL; ++a) scale = std::max(scale, std::fabs(g.Eo[a]));
-            for (int a = 0; a + 1 < NL; ++a) ASSERT_GT(g.Eo[a] - g.Eo[a + 1], 1e-6 * scale) << "degenerate case";
-            for (int a = 0; a < NL; ++a) {
-                EXPECT_NEAR(e.Eo[a], g.Eo[a], 1e-9 * std::fabs(g.Eo[a])) << "level " << a;
-                std::complex<double> overlap = 0;
-                for (int k = 0; k < NL; ++k)
-                    overlap += std::conj(std::complex<double>(g.tempr[a][k], g.tempi[a][k])) *
-                               std::complex<double>(e.tempr[a][k], e.tempi[a][k]);
-                EXPECT_NEAR(std::abs(overlap), 1.0, 1e-9) << "level " << a;
+        const float cs = std::cos(0.7f), sn = std::sin(0.7f);
+        for (const MatrixCase& c : cases)
+            for (bool precise : {false, true}) {
+                SCOPED_TRACE(testing::Message() << "NL " << NL << " vs " << c.vs << " chi " << c.chi
+                                                << (precise ? " precise" : ""));
+                Hamiltonian<NL> H;
+                buildCase<NL>(c, H);
+                const CaseSolution<NL> mine = solveCase<NL>(c, precise, cs, sn, true);
+                const Eigenstates<NL>& e = mine.e;
+                Eigenstates<NL> g;
+                reference.solve(H, g);
+                double scale = 0.0;
+                for (int a = 0; a < NL; ++a) scale = std::max(scale, std::fabs(g.Eo[a]));
+                for (int a = 0; a + 1 < NL; ++a) ASSERT_GT(g.Eo[a] - g.Eo[a + 1], 1e-6 * scale) << "degenerate case";
+                for (int a = 0; a < NL; ++a) {
+                    EXPECT_NEAR(e.Eo[a], g.Eo[a], 1e-9 * std::fabs(g.Eo[a])) << "level " << a;
+                    std::complex<double> overlap = 0;
+                    for (int k = 0; k < NL; ++k)
+                        overlap += std::conj(std::complex<double>(g.tempr[a][k], g.tempi[a][k])) *
+                                   std::complex<double>(e.tempr[a][k], e.tempi[a][k]);
+                    EXPECT_NEAR(std::abs(overlap), 1.0, 1e-9) << "level " << a;
+                }
+                double vg[NT], Sg[NT];
+                transitionIntensities<NL>(g, 100, cs, sn, 0, true, vg, Sg);
+                double top = 0.0;
+                for (int t = 0; t < NT; ++t) top = std::max(top, Sg[t]);
+                for (int t = 0; t < NT; ++t) {
+                    EXPECT_NEAR(mine.vm[t], vg[t], 1e-9 * std::max(vg[t], 1e-3 * scale)) << "slot " << t;
+                    EXPECT_NEAR(mine.Sp[t], Sg[t], 1e-5 * top) << "slot " << t;
+                }
             }
-            double vm[NT], vg[NT], Sp[NT], Sg[NT];
-            const float cs = std::cos(0.7f), sn = std::sin(0.7f);
-            transitionIntensities<NL>(e, 100, cs, sn, 0, true, vm, Sp);
-            transitionIntensities<NL>(g, 100, cs, sn, 0, true, vg, Sg);
-            double top = 0.0;
-            for (int t = 0; t < NT; ++t) top = std::max(top, Sg[t]);
-            for (int t = 0; t < NT; ++t) {
-                EXPECT_NEAR(vm[t], vg[t], 1e-9 * std::max(vg[t], 1e-3 * scale)) << "slot " << t;
-                EXPECT_NEAR(Sp[t], Sg[t], 1e-5 * top) << "slot " << t;
-            }
-        }
     }
 };
 
@@ -644,30 +693,34 @@ struct DegenerateLevelsAgreeThroughLineSums {
             {0.0f, 4e6f, 0.0f, 0.0f, -1, 5, 8},
             {100e6f, 0.0f, 0.3f, 1e-5f, 2, 2, 6},
         };
-        HermitianSolver<NL> solver;
         GslHermitianSolver<NL> reference;
-        for (const MatrixCase& c : cases) {
-            SCOPED_TRACE(testing::Message() << "NL " << NL << " vs " << c.vs << " chi " << c.chi);
-            Hamiltonian<NL> H;
-            buildCase<NL>(c, H);
-            Eigenstates<NL> e, g;
-            diagonaliseHamiltonian<NL>(H, solver, e);
-            reference.solve(H, g);
-            for (int a = 0; a < NL; ++a) EXPECT_NEAR(e.Eo[a], g.Eo[a], 1e-9 * std::max(c.vs, c.chi)) << "level " << a;
-            double vm[NT], vg[NT], Sp[NT], Sg[NT];
-            transitionIntensities<NL>(e, 100, 0, 1, 0, false, vm, Sp);
-            transitionIntensities<NL>(g, 100, 0, 1, 0, false, vg, Sg);
-            const double tol = 1e-6 * std::max(c.vs, c.chi);
-            const auto mine = linesByFrequency<NT>(vm, Sp, tol), theirs = linesByFrequency<NT>(vg, Sg, tol);
-            ASSERT_EQ(mine.size(), theirs.size());
-            ASSERT_FALSE(theirs.empty());
-            double total = 0.0;
-            for (const auto& l : theirs) total += l.second;
-            for (std::size_t i = 0; i < theirs.size(); ++i) {
-                EXPECT_NEAR(mine[i].first, theirs[i].first, tol);
-                EXPECT_NEAR(mine[i].second, theirs[i].second, 1e-5 * total) << "line at " << theirs[i].first;
+        for (const MatrixCase& c : cases)
+            for (bool precise : {false, true}) {
+                SCOPED_TRACE(testing::Message() << "NL " << NL << " vs " << c.vs << " chi " << c.chi
+                                                << (precise ? " precise" : ""));
+                Hamiltonian<NL> H;
+                buildCase<NL>(c, H);
+                const CaseSolution<NL> solved = solveCase<NL>(c, precise, 0, 1, false);
+                const Eigenstates<NL>& e = solved.e;
+                Eigenstates<NL> g;
+                reference.solve(H, g);
+                for (int a = 0; a < NL; ++a)
+                    EXPECT_NEAR(e.Eo[a], g.Eo[a], 1e-9 * std::max(c.vs, c.chi)) << "level " << a;
+                const double(&vm)[NT] = solved.vm;
+                const double(&Sp)[NT] = solved.Sp;
+                double vg[NT], Sg[NT];
+                transitionIntensities<NL>(g, 100, 0, 1, 0, false, vg, Sg);
+                const double tol = 1e-6 * std::max(c.vs, c.chi);
+                const auto mine = linesByFrequency<NT>(vm, Sp, tol), theirs = linesByFrequency<NT>(vg, Sg, tol);
+                ASSERT_EQ(mine.size(), theirs.size());
+                ASSERT_FALSE(theirs.empty());
+                double total = 0.0;
+                for (const auto& l : theirs) total += l.second;
+                for (std::size_t i = 0; i < theirs.size(); ++i) {
+                    EXPECT_NEAR(mine[i].first, theirs[i].first, tol);
+                    EXPECT_NEAR(mine[i].second, theirs[i].second, 1e-5 * total) << "line at " << theirs[i].first;
+                }
             }
-        }
     }
 };
 
