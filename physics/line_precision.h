@@ -9,11 +9,12 @@
 #include <vector>
 
 // Below this fraction of the site's strongest line a window may show the
-// double solve's rounding rather than its lines: the leftovers reach about
-// 2e-30 of it, and lines down to 1e-28 of it still come out within 0.06 %
-// (every overtone of spins 3/2 to 9/2 at CQ / Larmor from 1 to 0.001).  Four
-// orders of margin: such a site is solved again in quadruple precision.
-inline constexpr double kDoubleSolveFloor = 1e-24;
+// double solve's rounding rather than its lines.  The leftovers reach about
+// 3e-31 of it (tilted shift tensors, coil angles and fields included), and
+// lines down to 1e-28 of it still come out within 0.06 %, from 1e-26 up
+// within 0.002 % (every overtone of spins 3/2 to 9/2 at CQ / Larmor from 1
+// to 0.001).  Below it a site is solved again in quadruple precision.
+inline constexpr double kDoubleSolveFloor = 1e-26;
 
 // A window whose strongest line is below 1024 steps of the smallest float
 // holds its lines to fewer than three digits: from about 1e-43 down its
