@@ -276,6 +276,12 @@ TEST(ParameterFile, AByteOrderMarkBeforeTheNumbersIsSkipped)
     ASSERT_TRUE(file.ok()) << file.error;
     EXPECT_EQ(*file.value, defaultForm());
 
+    // Only the whole mark is one: a word that merely begins like it is read.
+    const Result<ParameterValues> partial = parseParameterText("\xEF" "AB " + kDefaultLine);
+    ASSERT_FALSE(partial.ok());
+    EXPECT_NE(partial.error.find("number 1 (Larmor) reads \"\xEF" "AB\", which is not a number."), std::string::npos)
+        << partial.error;
+
     const Result<ParameterValues> inside = parseParameterText("100 " + mark + kDefaultLine.substr(5));
     ASSERT_FALSE(inside.ok());
     EXPECT_NE(inside.error.find("number 2 (Center) reads \"" + mark + "100\", which is not a number."), std::string::npos)

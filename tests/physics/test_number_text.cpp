@@ -62,6 +62,9 @@ TEST(ParseFloatText, FiniteNumbersInTheFloatRangeOnly)
         std::optional<float> value;
         NumberFault fault = NumberFault::None;
     };
+    // Its first significant digit far behind the point, and an exponent that
+    // brings it far beyond the double range all the same.
+    static const std::string farBehindThePoint = "0." + std::string(1200, '0') + "1e1600";
     const Case cases[] = {
         {"1.5", 1, 1.5f},          {" -2e3 ", 1, -2000.0f},     {"1e-50", 1, 0.0f},
         {"3e38", 1, 3e38f},        {"3.5e38", 1, std::nullopt, Large}, {"1e32", 1e6f, 1e32f},
@@ -72,6 +75,7 @@ TEST(ParseFloatText, FiniteNumbersInTheFloatRangeOnly)
         // too small for a double reads as 0, as too small for a float does.
         {"1e309", 1, std::nullopt, Large}, {"1.8e308", 1, std::nullopt, Large}, {"-1.8e308", 1, std::nullopt, Large},
         {"1.79e308", 1, std::nullopt, Large}, {"1e-400", 1, 0.0f}, {"-1e-400", 1e6f, -0.0f},
+        {farBehindThePoint.c_str(), 1, std::nullopt, Large},
         // A text that rounds to a finite float is that float: the limit is
         // the overflow threshold 2^128 - 2^103, not FLT_MAX.
         {"3.4028235e+38", 1, FLT_MAX},                 // the largest float as it is saved
@@ -79,6 +83,9 @@ TEST(ParseFloatText, FiniteNumbersInTheFloatRangeOnly)
         {"-3.4028235e38", 1, -FLT_MAX},
         {"+3.4028235677973362e38", 1, FLT_MAX},        // below the threshold
         {"3.4028235677973366e38", 1, FLT_MAX},         // below it too, though its double is the threshold
+        {" 3.4028235677973366e38", 1, FLT_MAX},        // and so with blanks or a sign around it
+        {"3.4028235677973366e38 ", 1, FLT_MAX},
+        {"+3.4028235677973366e38", 1, FLT_MAX},
         {"3.40282356779733661637539395458142568448e38", 1, std::nullopt, Large}, // the threshold: rounds to infinity
         {"3.4028235677973367e38", 1, std::nullopt, Large},
         {"3.40282357e38", 1, std::nullopt, Large},
