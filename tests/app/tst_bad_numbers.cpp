@@ -154,6 +154,12 @@ void TestMainWindow::neverASilentBlank_data()
                                 "whole numbers from -2147483648 to 2147483647"),
                        "The powder average quality only takes a positive integer value"}
         << Entries{"POWDER=20"} << Entries{"POWDER=20"} << false << QStringList{};
+    QTest::newRow("quality with a decimal comma")
+        << Entries{"POWDER=1,5"}
+        << QStringList{"The powder average quality holds \"1,5\", which is not a number: the field takes whole "
+                       "numbers from -2147483648 to 2147483647; 0 is used.",
+                       "The powder average quality only takes a positive integer value"}
+        << Entries{"POWDER=20"} << Entries{"POWDER=20"} << false << QStringList{};
     QTest::newRow("LB too small for a double") << Entries{"LB=1e-400"} << QStringList{} << Entries{"LB=1e-400"}
                                                << Entries{"LB=0"} << false << QStringList{};
     QTest::newRow("letters") << Entries{"Diso=abc"}

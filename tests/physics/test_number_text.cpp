@@ -116,25 +116,52 @@ TEST(LargestFieldValue, IsTheLastFloatWhoseProductWithTheScaleIsFinite)
 }
 
 // A comma may be a decimal comma or group thousands; the words must not
-// advise a number that the user did not mean.
+// advise a number that the user did not mean, nor one the field does not take.
 TEST(NumberFaultWords, ACommaIsShownAsEachReadingItMayHave)
 {
+    const std::string decimal = "not a number: the decimal separator is a point, as in ";
+    const std::string both = "not a number: the decimal separator is a point and the fields take no thousands "
+                             "separator, as in ";
+    const std::string grouped = "not a number: the fields take no thousands separator, as in ";
+    const FormFieldInfo* const powder = &formField(FormField::POWDER);
     const struct {
-        const char* text;
-        const char* words;
+        std::string text;
+        std::string words;
+        const FormFieldInfo* field = nullptr;
     } rows[] = {
-        {"0,4", "not a number: the decimal separator is a point, as in \"0.4\""},
-        {" -1,25e3 ", "not a number: the decimal separator is a point, as in \"-1.25e3\""},
-        {"400,000", "not a number: the decimal separator is a point and the fields take no thousands separator, "
-                    "as in \"400.000\" or \"400000\""},
-        {"1,234,567", "not a number: the fields take no thousands separator, as in \"1234567\""},
-        {"104,262.245", "not a number: the fields take no thousands separator, as in \"104262.245\""},
+        {"0,4", decimal + "\"0.4\""},
+        {" -1,25e3 ", decimal + "\"-1.25e3\""},
+        {"400,000", both + "\"400.000\" or \"400000\""},
+        {"-400,000", both + "\"-400.000\" or \"-400000\""},
+        {"+1,250.5", grouped + "\"+1250.5\""},
+        {"1,234,567", grouped + "\"1234567\""},
+        {"104,262.245", grouped + "\"104262.245\""},
+        // A thousands group is three digits, after a first group of one to
+        // three that does not begin with 0: anything else is a decimal comma.
+        {"0,1234", decimal + "\"0.1234\""},
+        {"1,2345", decimal + "\"1.2345\""},
+        {"0,4000", decimal + "\"0.4000\""},
+        {"0,400", decimal + "\"0.400\""},
+        {"1234,567", decimal + "\"1234.567\""},
+        {",400", decimal + "\".400\""},
+        {"12,345,6789", "not a number"},
         {"1,2,3", "not a number"},
         {"4,00,000", "not a number"},
         {"abc", "not a number"},
+        // A long text is shown shortened.
+        {"0," + std::string(45, '7'), decimal + "\"0." + std::string(38, '7') + "...\""},
+        {"400,000." + std::string(40, '5'), grouped + "\"400000." + std::string(33, '5') + "...\""},
+        // The powder quality takes whole numbers only: no reading with a
+        // fraction is advised there.
+        {"1,5", "not a number: the field takes whole numbers from -2147483648 to 2147483647", powder},
+        {"40,0", decimal + "\"40.0\"", powder},
+        {"2,500", grouped + "\"2500\"", powder},
+        {"400,000", both + "\"400.000\" or \"400000\"", powder},
+        {"1,2,3", "not a number", powder},
     };
     for (const auto& row : rows)
-        EXPECT_EQ(numberFaultWords(NumberFault::NotANumber, row.text), row.words) << row.text;
+        EXPECT_EQ(numberFaultWords(NumberFault::NotANumber, row.text, row.field), row.words)
+            << row.text << (row.field ? " in " + std::string(row.field->stem) : std::string());
 }
 
 TEST(ParseIntegerText, IntegersNumbersAndText)
