@@ -94,7 +94,8 @@ std::string numberFaultWords(NumberFault fault, std::string_view text, const For
     case NumberFault::NotANumber:
         if (const std::optional<std::string> words = commaWords(text, field)) return "not a number: " + *words;
         return "not a number";
-    case NumberFault::TooLarge: return "too large: the field takes " + rangeWords(field);
+    // Words that fit either sign: "-1e40" lies below the range, not above it.
+    case NumberFault::TooLarge: return "outside the range the field takes: " + rangeWords(field);
     case NumberFault::NotWhole: return "not a whole number";
     }
     return {};

@@ -16,8 +16,8 @@
 //   "not a number: the fields take no thousands separator, as in "1234567"" for "1,234,567"
 //   "not a number: the field takes whole numbers from -2147483648 to
 //    2147483647" for "1,5" in the integer field, which takes neither reading
-//   "too large: the field takes numbers from -3.4028233e+32 to 3.4028233e+32 MHz"
-//   "too large: the field takes whole numbers from -2147483648 to 2147483647"
+//   "outside the range the field takes: numbers from -3.4028233e+32 to 3.4028233e+32 MHz"
+//   "outside the range the field takes: whole numbers from -2147483648 to 2147483647"
 //   "not a whole number"
 // Commas group thousands only in groups of exactly three digits after a first
 // group of one to three that does not begin with 0 ("0,400" is a decimal

@@ -164,6 +164,30 @@ TEST(NumberFaultWords, ACommaIsShownAsEachReadingItMayHave)
             << row.text << (row.field ? " in " + std::string(row.field->stem) : std::string());
 }
 
+// A number beyond the field's range, of either sign, is told the range in the
+// field's own unit; a value dialog holds a float of no unit.
+TEST(NumberFaultWords, ANumberOutsideTheRangeIsToldTheRangeInTheFieldsUnit)
+{
+    const std::string outside = "outside the range the field takes: ";
+    const std::string floats = "numbers from -3.4028235e+38 to 3.4028235e+38";
+    const struct {
+        const FormFieldInfo* field;
+        std::string words;
+    } rows[] = {
+        {nullptr, outside + floats},
+        {&formField(FormField::Eta), outside + floats},
+        {&formField(FormField::REL), outside + floats + " %"},
+        {&formField(FormField::GB), outside + floats + " Hz"},
+        {&formField(FormField::Alpha), outside + floats + " degrees"},
+        {&formField(FormField::CQ), outside + "numbers from -3.4028233e+32 to 3.4028233e+32 MHz"},
+        {&formField(FormField::POWDER), outside + "whole numbers from -2147483648 to 2147483647"},
+    };
+    for (const auto& row : rows)
+        for (const char* text : {"1e40", "-1e40"})
+            EXPECT_EQ(numberFaultWords(NumberFault::TooLarge, text, row.field), row.words)
+                << text << (row.field ? " in " + std::string(row.field->stem) : std::string());
+}
+
 TEST(ParseIntegerText, IntegersNumbersAndText)
 {
     using F = NumberFault;
