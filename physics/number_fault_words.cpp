@@ -8,20 +8,25 @@
 namespace {
 
 // Digits in groups of three, as English writes thousands ("400,000",
-// "1,234,567.5"): a comma there may be no decimal comma at all.
+// "1,234,567.5"): a comma there may be no decimal comma at all.  The first
+// group holds one to three digits and begins with no 0, every later one
+// exactly three; "0,400" and "1,2345" can only be decimal commas.
 bool looksGrouped(std::string_view text)
 {
+    auto digit = [&](std::size_t i) { return i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); };
     std::size_t i = (!text.empty() && (text[0] == '+' || text[0] == '-')) ? 1 : 0;
+    if (!digit(i) || text[i] == '0') return false;
     std::size_t lead = 0;
-    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i, ++lead;
-    if (lead < 1 || lead > 3 || i == text.size()) return false;
+    while (digit(i)) ++i, ++lead;
+    if (lead > 3 || i == text.size() || text[i] != ',') return false;
     while (i < text.size() && text[i] == ',') {
-        for (int d = 1; d <= 3; ++d)
-            if (i + d >= text.size() || !std::isdigit(static_cast<unsigned char>(text[i + d]))) return false;
+        if (!digit(i + 1) || !digit(i + 2) || !digit(i + 3) || digit(i + 4)) return false;
         i += 4;
     }
-    if (i < text.size() && text[i] == '.') ++i;
-    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i;
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        while (digit(i)) ++i;
+    }
     return i == text.size();
 }
 
@@ -34,31 +39,6 @@ std::string shortened(std::string text)
     return text;
 }
 
-// Why a text with commas is no number, and the text that is: each comma as a
-// decimal point, as a comma locale writes it; where the commas may group
-// thousands instead, both readings, so that "400,000" is not taken for 400.
-// nullopt when neither reading is a number.
-std::optional<std::string> commaWords(std::string_view text)
-{
-    const std::string_view typed = trimmed(text);
-    if (typed.find(',') == std::string_view::npos) return std::nullopt;
-    std::string pointed(typed), ungrouped;
-    for (char& c : pointed)
-        if (c == ',') c = '.';
-    for (char c : typed)
-        if (c != ',') ungrouped += c;
-    const std::optional<double> decimal = parseNumber(pointed);
-    const bool asDecimal = decimal && std::isfinite(*decimal);
-    if (looksGrouped(typed)) {
-        if (!asDecimal)
-            return "the fields take no thousands separator, as in \"" + shortened(ungrouped) + "\"";
-        return "the decimal separator is a point and the fields take no thousands separator, as in \"" +
-               shortened(pointed) + "\" or \"" + shortened(ungrouped) + "\"";
-    }
-    if (!asDecimal) return std::nullopt;
-    return "the decimal separator is a point, as in \"" + shortened(pointed) + "\"";
-}
-
 std::string rangeWords(const FormFieldInfo* field)
 {
     if (field && field->kind == FieldKind::Integer)
@@ -68,6 +48,43 @@ std::string rangeWords(const FormFieldInfo* field)
     return "numbers from -" + largest + " to " + largest + unit;
 }
 
+// Whether a reading of a comma text is worth advising: a finite number, and
+// for the integer field a whole one that it takes ("1.5" is none there).
+bool fitsField(const std::string& reading, const FormFieldInfo* field)
+{
+    if (field && field->kind == FieldKind::Integer) return parseIntegerText(reading).fault == NumberFault::None;
+    const std::optional<double> value = parseNumber(reading);
+    return value && std::isfinite(*value);
+}
+
+// Why a text with commas is no number, and the text that is: each comma as a
+// decimal point, as a comma locale writes it; where the commas may group
+// thousands instead, both readings, so that "400,000" is not taken for 400.
+// Only readings the field takes are shown; where the integer field takes
+// none of a number's readings, its range is.  nullopt when no reading is a
+// number.
+std::optional<std::string> commaWords(std::string_view text, const FormFieldInfo* field)
+{
+    const std::string_view typed = trimmed(text);
+    if (typed.find(',') == std::string_view::npos) return std::nullopt;
+    std::string pointed(typed), ungrouped;
+    for (char& c : pointed)
+        if (c == ',') c = '.';
+    for (char c : typed)
+        if (c != ',') ungrouped += c;
+    const bool grouped = looksGrouped(typed);
+    const bool asDecimal = fitsField(pointed, field);
+    const bool asGrouped = grouped && fitsField(ungrouped, field);
+    if (asDecimal && asGrouped)
+        return "the decimal separator is a point and the fields take no thousands separator, as in \"" +
+               shortened(pointed) + "\" or \"" + shortened(ungrouped) + "\"";
+    if (asGrouped) return "the fields take no thousands separator, as in \"" + shortened(ungrouped) + "\"";
+    if (asDecimal) return "the decimal separator is a point, as in \"" + shortened(pointed) + "\"";
+    if (field && field->kind == FieldKind::Integer && (fitsField(pointed, nullptr) || grouped))
+        return "the field takes " + rangeWords(field);
+    return std::nullopt;
+}
+
 } // namespace
 
 std::string numberFaultWords(NumberFault fault, std::string_view text, const FormFieldInfo* field)
@@ -75,9 +92,10 @@ std::string numberFaultWords(NumberFault fault, std::string_view text, const For
     switch (fault) {
     case NumberFault::None: break;
     case NumberFault::NotANumber:
-        if (const std::optional<std::string> words = commaWords(text)) return "not a number: " + *words;
+        if (const std::optional<std::string> words = commaWords(text, field)) return "not a number: " + *words;
         return "not a number";
-    case NumberFault::TooLarge: return "too large: the field takes " + rangeWords(field);
+    // Words that fit either sign: "-1e40" lies below the range, not above it.
+    case NumberFault::TooLarge: return "outside the range the field takes: " + rangeWords(field);
     case NumberFault::NotWhole: return "not a whole number";
     }
     return {};

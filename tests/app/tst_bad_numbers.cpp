@@ -54,7 +54,8 @@ const QString kMHzRange = "numbers from -3.4028233e+32 to 3.4028233e+32 MHz";
 const QString kDegreeRange = "numbers from -3.4028235e+38 to 3.4028235e+38 degrees";
 QString tooLarge(const QString& what, const QString& text, const QString& range)
 {
-    return QStringLiteral("%1 holds \"%2\", which is too large: the field takes %3; 0 is used.").arg(what, text, range);
+    return QStringLiteral("%1 holds \"%2\", which is outside the range the field takes: %3; 0 is used.")
+        .arg(what, text, range);
 }
 
 // An entry "Field=text" sets a field; "@actionName=text" answers the value
@@ -154,6 +155,16 @@ void TestMainWindow::neverASilentBlank_data()
                                 "whole numbers from -2147483648 to 2147483647"),
                        "The powder average quality only takes a positive integer value"}
         << Entries{"POWDER=20"} << Entries{"POWDER=20"} << false << QStringList{};
+    QTest::newRow("eta -1e40") << Entries{"Eta=-1e40"}
+                               << QStringList{tooLarge("The asymmetry parameter of the main site", "-1e40",
+                                                       "numbers from -3.4028235e+38 to 3.4028235e+38")}
+                               << Entries{"Eta=-1e40"} << Entries{"Eta=0"} << false << QStringList{};
+    QTest::newRow("quality with a decimal comma")
+        << Entries{"POWDER=1,5"}
+        << QStringList{"The powder average quality holds \"1,5\", which is not a number: the field takes whole "
+                       "numbers from -2147483648 to 2147483647; 0 is used.",
+                       "The powder average quality only takes a positive integer value"}
+        << Entries{"POWDER=20"} << Entries{"POWDER=20"} << false << QStringList{};
     QTest::newRow("LB too small for a double") << Entries{"LB=1e-400"} << QStringList{} << Entries{"LB=1e-400"}
                                                << Entries{"LB=0"} << false << QStringList{};
     QTest::newRow("letters") << Entries{"Diso=abc"}
@@ -218,8 +229,8 @@ void TestMainWindow::neverASilentBlank_data()
                                                      "separator is a point, as in \"1.5e1\"; 0 is used."}
                                       << Entries{} << Entries{"@actionChange_Coil_Angle=0"} << false << QStringList{};
     QTest::newRow("coil angle 1e39") << Entries{"@actionChange_Coil_Angle=1e39"}
-                                     << QStringList{"The typed coil angle \"1e39\" is too large: the field takes "
-                                                    "numbers from -3.4028235e+38 to 3.4028235e+38; 0 is used."}
+                                     << QStringList{"The typed coil angle \"1e39\" is outside the range the field "
+                                                    "takes: numbers from -3.4028235e+38 to 3.4028235e+38; 0 is used."}
                                      << Entries{} << Entries{"@actionChange_Coil_Angle=0"} << false << QStringList{};
     QTest::newRow("calculated scale nan") << Entries{"@actionScale_Calculated_Spectrum=nan"}
                                           << QStringList{typedNotANumber("scale of the calculated spectrum", "nan")}

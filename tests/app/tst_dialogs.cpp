@@ -67,7 +67,7 @@ const char* const kValueNames[] = {"reference frequency", "scale of the experime
                                    "scale of the calculated spectrum"};
 
 // The message for a typed text that is no value: why is what it is
-// ("not a number", "too large: ...").
+// ("not a number", "outside the range the field takes: ...").
 QString noValue(int kind, const QString& text, const QString& why)
 {
     return QStringLiteral("The typed %1 \"%2\" is %3; 0 is used.").arg(kValueNames[kind], text, why);
@@ -214,7 +214,7 @@ void TestDialogs::okStoresTheTypedNumber_data()
         for (const char* text : {"1e309", "1e39", "-3.5e38"})
             QTest::newRow(qPrintable(name + ": " + text))
                 << kind << true << text << 0.0
-                << "too large: the field takes numbers from -3.4028235e+38 to 3.4028235e+38";
+                << "outside the range the field takes: numbers from -3.4028235e+38 to 3.4028235e+38";
     }
     QTest::newRow("Dialog: untouched empty default") << int(Reference) << false << "" << 0.0 << "not a number";
     QTest::newRow("ScaleSpec: untouched default") << int(ScaleExperimental) << false << "" << 1.0 << QString();

@@ -378,17 +378,18 @@ void TestMainWindow::refusedFileChangesNothing_data()
                                       "is a point, as in \"1.5\".";
     QTest::newRow("fraction for the grid") << with(5, "40.5") << "number 6 (POWDER) reads \"40.5\", which is not a whole number";
     QTest::newRow("beyond the largest float") << with(4, "3.40282357e38")
-                                              << "number 5 (Diso) reads \"3.40282357e38\", which is too large";
+                                              << "number 5 (Diso) reads \"3.40282357e38\", which is outside the "
+                                                 "range the field takes";
     QTest::newRow("grid beyond the int range")
         << with(5, "2147483648")
-        << "number 6 (POWDER) reads \"2147483648\", which is too large: the field takes whole numbers from "
-           "-2147483648 to 2147483647.";
+        << "number 6 (POWDER) reads \"2147483648\", which is outside the range the field takes: whole numbers "
+           "from -2147483648 to 2147483647.";
     QTest::newRow("CQ too large in Hz") << with(8, "1e35")
-                                        << "number 9 (CQ) reads \"1e35\", which is too large: the field takes "
-                                           "numbers from -3.4028233e+32 to 3.4028233e+32 MHz.";
+                                        << "number 9 (CQ) reads \"1e35\", which is outside the range the field "
+                                           "takes: numbers from -3.4028233e+32 to 3.4028233e+32 MHz.";
     QTest::newRow("beyond the double range") << with(7, "1.8e308")
-                                             << "number 8 (Width) reads \"1.8e308\", which is too large: the field "
-                                                "takes numbers from -3.4028235e+38 to 3.4028235e+38 Hz.";
+                                             << "number 8 (Width) reads \"1.8e308\", which is outside the range "
+                                                "the field takes: numbers from -3.4028235e+38 to 3.4028235e+38 Hz.";
     QTest::newRow("last number bad") << with(69, "0x") << "number 70 (Span_6) reads \"0x\", which is not a number";
     QTest::newRow("nan for the Larmor frequency") << with(0, "nan") << "number 1 (Larmor) reads \"nan\", which is not a number";
     QTest::newRow("inf for the spin") << with(6, "inf") << "number 7 (Spin) reads \"inf\", which is not a number";

@@ -188,23 +188,25 @@ TEST(ParameterFile, ShortOrGarbledTextIsRefused)
         {"1,5" + tail, "number 1 (Larmor) reads \"1,5\", which is not a number: the decimal separator is a point, "
                        "as in \"1.5\"."},
         {"100x" + tail, "number 1 (Larmor) reads \"100x\", which is not a number"},
-        {"1e39" + tail, "number 1 (Larmor) reads \"1e39\", which is too large"},
-        {"3.4028235677973367e38" + tail, "number 1 (Larmor) reads \"3.4028235677973367e38\", which is too large"},
+        {"1e39" + tail, "number 1 (Larmor) reads \"1e39\", which is outside the range the field takes"},
+        {"3.4028235677973367e38" + tail,
+         "number 1 (Larmor) reads \"3.4028235677973367e38\", which is outside the range the field takes"},
         {"100 100 100 0 0 40.5 1.5", "number 6 (POWDER) reads \"40.5\", which is not a whole number"},
         {"100 100 100 0 0 4.05e1 1.5", "number 6 (POWDER) reads \"4.05e1\", which is not a whole number"},
         // Beyond what the field takes: the int range, the float range, the
         // float range once in Hz; and the double range, on either side.
-        {"100 100 100 0 0 2147483648 1.5", "number 6 (POWDER) reads \"2147483648\", which is too large: the field "
-                                           "takes whole numbers from -2147483648 to 2147483647."},
-        {"100 100 100 0 0 -3e9 1.5", "number 6 (POWDER) reads \"-3e9\", which is too large"},
-        {"1e35" + tail, "number 1 (Larmor) reads \"1e35\", which is too large: the field takes numbers from "
+        {"100 100 100 0 0 2147483648 1.5", "number 6 (POWDER) reads \"2147483648\", which is outside the range the "
+                                           "field takes: whole numbers from -2147483648 to 2147483647."},
+        {"100 100 100 0 0 -3e9 1.5", "number 6 (POWDER) reads \"-3e9\", which is outside the range the field takes"},
+        {"1e35" + tail, "number 1 (Larmor) reads \"1e35\", which is outside the range the field takes: numbers from "
                         "-3.4028233e+32 to 3.4028233e+32 MHz."},
-        {"3.4028235e+38" + tail, "number 1 (Larmor) reads \"3.4028235e+38\", which is too large"},
-        {firstWords(27) + " -1e33",
-         "number 28 (Larmor_3) reads \"-1e33\", which is too large: the field takes numbers from -3.4028233e+32"},
-        {sixtyNine + " 1.8e308", "number 70 (Span_6) reads \"1.8e308\", which is too large: the field takes numbers "
-                                 "from -3.4028235e+38 to 3.4028235e+38 ppm."},
-        {"-1e400" + tail, "number 1 (Larmor) reads \"-1e400\", which is too large"},
+        {"3.4028235e+38" + tail,
+         "number 1 (Larmor) reads \"3.4028235e+38\", which is outside the range the field takes"},
+        {firstWords(27) + " -1e33", "number 28 (Larmor_3) reads \"-1e33\", which is outside the range the field takes: "
+                                    "numbers from -3.4028233e+32"},
+        {sixtyNine + " 1.8e308", "number 70 (Span_6) reads \"1.8e308\", which is outside the range the field takes: "
+                                 "numbers from -3.4028235e+38 to 3.4028235e+38 ppm."},
+        {"-1e400" + tail, "number 1 (Larmor) reads \"-1e400\", which is outside the range the field takes"},
         {std::string(5000, '7') + tail, "which is too long for a number"},
         {sixtyNine + " \x01z", "number 70 (Span_6) reads \"?z\", which is not a number"},
         // Words the number reader takes for NaN and the infinities, in any
@@ -275,6 +277,12 @@ TEST(ParameterFile, AByteOrderMarkBeforeTheNumbersIsSkipped)
     const Result<ParameterValues> file = readParameterFile(dir.path() / "windows.par");
     ASSERT_TRUE(file.ok()) << file.error;
     EXPECT_EQ(*file.value, defaultForm());
+
+    // Only the whole mark is one: a word that merely begins like it is read.
+    const Result<ParameterValues> partial = parseParameterText("\xEF" "AB " + kDefaultLine);
+    ASSERT_FALSE(partial.ok());
+    EXPECT_NE(partial.error.find("number 1 (Larmor) reads \"\xEF" "AB\", which is not a number."), std::string::npos)
+        << partial.error;
 
     const Result<ParameterValues> inside = parseParameterText("100 " + mark + kDefaultLine.substr(5));
     ASSERT_FALSE(inside.ok());

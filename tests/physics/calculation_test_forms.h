@@ -52,7 +52,7 @@ inline std::string floatRange(const std::string& unit)
 }
 inline std::string tooLarge(const std::string& what, const std::string& text, const std::string& range)
 {
-    return what + " holds \"" + text + "\", which is too large: the field takes " + range + "; 0 is used.";
+    return what + " holds \"" + text + "\", which is outside the range the field takes: " + range + "; 0 is used.";
 }
 
 using Fields = std::vector<std::pair<std::string, std::string>>;

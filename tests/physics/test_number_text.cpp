@@ -62,6 +62,9 @@ TEST(ParseFloatText, FiniteNumbersInTheFloatRangeOnly)
         std::optional<float> value;
         NumberFault fault = NumberFault::None;
     };
+    // Its first significant digit far behind the point, and an exponent that
+    // brings it far beyond the double range all the same.
+    static const std::string farBehindThePoint = "0." + std::string(1200, '0') + "1e1600";
     const Case cases[] = {
         {"1.5", 1, 1.5f},          {" -2e3 ", 1, -2000.0f},     {"1e-50", 1, 0.0f},
         {"3e38", 1, 3e38f},        {"3.5e38", 1, std::nullopt, Large}, {"1e32", 1e6f, 1e32f},
@@ -72,6 +75,7 @@ TEST(ParseFloatText, FiniteNumbersInTheFloatRangeOnly)
         // too small for a double reads as 0, as too small for a float does.
         {"1e309", 1, std::nullopt, Large}, {"1.8e308", 1, std::nullopt, Large}, {"-1.8e308", 1, std::nullopt, Large},
         {"1.79e308", 1, std::nullopt, Large}, {"1e-400", 1, 0.0f}, {"-1e-400", 1e6f, -0.0f},
+        {farBehindThePoint.c_str(), 1, std::nullopt, Large},
         // A text that rounds to a finite float is that float: the limit is
         // the overflow threshold 2^128 - 2^103, not FLT_MAX.
         {"3.4028235e+38", 1, FLT_MAX},                 // the largest float as it is saved
@@ -79,6 +83,9 @@ TEST(ParseFloatText, FiniteNumbersInTheFloatRangeOnly)
         {"-3.4028235e38", 1, -FLT_MAX},
         {"+3.4028235677973362e38", 1, FLT_MAX},        // below the threshold
         {"3.4028235677973366e38", 1, FLT_MAX},         // below it too, though its double is the threshold
+        {" 3.4028235677973366e38", 1, FLT_MAX},        // and so with blanks or a sign around it
+        {"3.4028235677973366e38 ", 1, FLT_MAX},
+        {"+3.4028235677973366e38", 1, FLT_MAX},
         {"3.40282356779733661637539395458142568448e38", 1, std::nullopt, Large}, // the threshold: rounds to infinity
         {"3.4028235677973367e38", 1, std::nullopt, Large},
         {"3.40282357e38", 1, std::nullopt, Large},
@@ -109,25 +116,76 @@ TEST(LargestFieldValue, IsTheLastFloatWhoseProductWithTheScaleIsFinite)
 }
 
 // A comma may be a decimal comma or group thousands; the words must not
-// advise a number that the user did not mean.
+// advise a number that the user did not mean, nor one the field does not take.
 TEST(NumberFaultWords, ACommaIsShownAsEachReadingItMayHave)
 {
+    const std::string decimal = "not a number: the decimal separator is a point, as in ";
+    const std::string both = "not a number: the decimal separator is a point and the fields take no thousands "
+                             "separator, as in ";
+    const std::string grouped = "not a number: the fields take no thousands separator, as in ";
+    const FormFieldInfo* const powder = &formField(FormField::POWDER);
     const struct {
-        const char* text;
-        const char* words;
+        std::string text;
+        std::string words;
+        const FormFieldInfo* field = nullptr;
     } rows[] = {
-        {"0,4", "not a number: the decimal separator is a point, as in \"0.4\""},
-        {" -1,25e3 ", "not a number: the decimal separator is a point, as in \"-1.25e3\""},
-        {"400,000", "not a number: the decimal separator is a point and the fields take no thousands separator, "
-                    "as in \"400.000\" or \"400000\""},
-        {"1,234,567", "not a number: the fields take no thousands separator, as in \"1234567\""},
-        {"104,262.245", "not a number: the fields take no thousands separator, as in \"104262.245\""},
+        {"0,4", decimal + "\"0.4\""},
+        {" -1,25e3 ", decimal + "\"-1.25e3\""},
+        {"400,000", both + "\"400.000\" or \"400000\""},
+        {"-400,000", both + "\"-400.000\" or \"-400000\""},
+        {"+1,250.5", grouped + "\"+1250.5\""},
+        {"1,234,567", grouped + "\"1234567\""},
+        {"104,262.245", grouped + "\"104262.245\""},
+        // A thousands group is three digits, after a first group of one to
+        // three that does not begin with 0: anything else is a decimal comma.
+        {"0,1234", decimal + "\"0.1234\""},
+        {"1,2345", decimal + "\"1.2345\""},
+        {"0,4000", decimal + "\"0.4000\""},
+        {"0,400", decimal + "\"0.400\""},
+        {"1234,567", decimal + "\"1234.567\""},
+        {",400", decimal + "\".400\""},
+        {"12,345,6789", "not a number"},
         {"1,2,3", "not a number"},
         {"4,00,000", "not a number"},
         {"abc", "not a number"},
+        // A long text is shown shortened.
+        {"0," + std::string(45, '7'), decimal + "\"0." + std::string(38, '7') + "...\""},
+        {"400,000." + std::string(40, '5'), grouped + "\"400000." + std::string(33, '5') + "...\""},
+        // The powder quality takes whole numbers only: no reading with a
+        // fraction is advised there.
+        {"1,5", "not a number: the field takes whole numbers from -2147483648 to 2147483647", powder},
+        {"40,0", decimal + "\"40.0\"", powder},
+        {"2,500", grouped + "\"2500\"", powder},
+        {"400,000", both + "\"400.000\" or \"400000\"", powder},
+        {"1,2,3", "not a number", powder},
     };
     for (const auto& row : rows)
-        EXPECT_EQ(numberFaultWords(NumberFault::NotANumber, row.text), row.words) << row.text;
+        EXPECT_EQ(numberFaultWords(NumberFault::NotANumber, row.text, row.field), row.words)
+            << row.text << (row.field ? " in " + std::string(row.field->stem) : std::string());
+}
+
+// A number beyond the field's range, of either sign, is told the range in the
+// field's own unit; a value dialog holds a float of no unit.
+TEST(NumberFaultWords, ANumberOutsideTheRangeIsToldTheRangeInTheFieldsUnit)
+{
+    const std::string outside = "outside the range the field takes: ";
+    const std::string floats = "numbers from -3.4028235e+38 to 3.4028235e+38";
+    const struct {
+        const FormFieldInfo* field;
+        std::string words;
+    } rows[] = {
+        {nullptr, outside + floats},
+        {&formField(FormField::Eta), outside + floats},
+        {&formField(FormField::REL), outside + floats + " %"},
+        {&formField(FormField::GB), outside + floats + " Hz"},
+        {&formField(FormField::Alpha), outside + floats + " degrees"},
+        {&formField(FormField::CQ), outside + "numbers from -3.4028233e+32 to 3.4028233e+32 MHz"},
+        {&formField(FormField::POWDER), outside + "whole numbers from -2147483648 to 2147483647"},
+    };
+    for (const auto& row : rows)
+        for (const char* text : {"1e40", "-1e40"})
+            EXPECT_EQ(numberFaultWords(NumberFault::TooLarge, text, row.field), row.words)
+                << text << (row.field ? " in " + std::string(row.field->stem) : std::string());
 }
 
 TEST(ParseIntegerText, IntegersNumbersAndText)
