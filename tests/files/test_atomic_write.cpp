@@ -151,8 +151,9 @@ TEST(AtomicWrite, TheNewFileKeepsTheAccessListAndTheAttributesOfTheOldOne)
 {
     // A colleague named in the old file's list keeps the rights it gave, the
     // group keeps no more than its own (the mode's group bits are the list's
-    // mask), and a note on the file stays.  A replacement takes no list from
-    // its folder's default, which a new file takes.
+    // mask), and a note on the file stays, but for one its owner may not
+    // read.  A replacement takes no list from its folder's default, which a
+    // new file takes.
     const std::uint32_t colleague = otherUserId() + 7;
     const std::string shared =
         aclBytes({{kAclOwner, 6}, {kAclUser, 6, colleague}, {kAclGroup, 4}, {kAclMask, 6}, {kAclOthers, 0}});
@@ -164,7 +165,8 @@ TEST(AtomicWrite, TheNewFileKeepsTheAccessListAndTheAttributesOfTheOldOne)
         aclBytes({{kAclOwner, 6}, {kAclUser, 7, colleague}, {kAclGroup, 5}, {kAclMask, 6}, {kAclOthers, 0}});
     struct Case {
         const char* what;
-        bool earlier;             // an old file of mode 0640, with attributes, stands there
+        bool earlier;             // an old file with attributes stands there
+        mode_t earlierMode;       // of that mode
         const std::string* list;  // its access list; null: none
         bool foreignGroup;        // its group is one the saver is not in
         bool folderDefault;       // the folder has a default list
@@ -172,11 +174,12 @@ TEST(AtomicWrite, TheNewFileKeepsTheAccessListAndTheAttributesOfTheOldOne)
         mode_t mode;              // the new file's mode
     };
     const Case cases[] = {
-        {"a colleague in the list", true, &shared, false, false, &shared, 0660},
-        {"a colleague in the list, a group the saver may not give", true, &shared, true, false, &sharedWithoutGroup,
-         0660},
-        {"no list, in a folder with a default one", true, nullptr, false, true, nullptr, 0640},
-        {"made anew in a folder with a default list", false, nullptr, false, true, &madeFromDefault, 0660},
+        {"a colleague in the list", true, 0640, &shared, false, false, &shared, 0660},
+        {"a colleague in the list, a group the saver may not give", true, 0640, &shared, true, false,
+         &sharedWithoutGroup, 0660},
+        {"no list, in a folder with a default one", true, 0640, nullptr, false, true, nullptr, 0640},
+        {"made anew in a folder with a default list", false, 0640, nullptr, false, true, &madeFromDefault, 0660},
+        {"a file its owner may write but not read", true, 0200, nullptr, false, false, nullptr, 0200},
     };
     for (const bool asChild : {false, true}) {
         if (!asChild && !asRoot()) continue;
@@ -188,21 +191,36 @@ TEST(AtomicWrite, TheNewFileKeepsTheAccessListAndTheAttributesOfTheOldOne)
             const fs::path dir = scratch.path() / "shared";
             fs::create_directory(dir);
             const fs::path file = dir / "fit.par";
-            // trusted.* and security.* only root may set: kept where root saves.
-            std::map<std::string, std::string> attributes = {{"user.note", "fit of sample 7"}};
-            if (asRoot()) attributes.insert({{"trusted.tamris", "t"}, {"security.tamris", "s"}});
+            // trusted.* and security.* only root may set: kept where root
+            // saves, but for the capabilities and the integrity hash, which
+            // belong to the old bytes.  A user.* one is the owner's to read
+            // only where the file is.
+            struct Attribute {
+                const char* name;
+                std::string value;
+                bool kept;
+            };
+            std::vector<Attribute> attributes = {{"user.note", "fit of sample 7", !asChild || (c.earlierMode & 0400)}};
+            if (asRoot()) {
+                attributes.push_back({"trusted.tamris", "t", !asChild});
+                attributes.push_back({"security.tamris", "s", !asChild});
+                // Revision 2: CAP_NET_BIND_SERVICE permitted.
+                const std::string capability = std::string("\0\0\0\2\0\4", 6) + std::string(14, '\0');
+                attributes.push_back({"security.capability", capability, false});
+                attributes.push_back({"security.ima", "\4\4" + std::string(32, '\x5a'), false});
+            }
             if (c.earlier) put(file, "old");
             if (asChild) giveToChildUser(scratch.path());
             if (c.earlier) {
                 if (c.foreignGroup) {
                     ASSERT_EQ(::chown(file.c_str(), ordinaryUserId(), otherUserId()), 0);
                 }
-                ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
+                ASSERT_EQ(::chmod(file.c_str(), c.earlierMode), 0);
                 if (c.list) {
                     ASSERT_TRUE(setAttribute(file, "system.posix_acl_access", *c.list)) << std::strerror(errno);
                 }
-                for (const auto& [name, value] : attributes)
-                    ASSERT_TRUE(setAttribute(file, name.c_str(), value)) << name << ": " << std::strerror(errno);
+                for (const Attribute& a : attributes)
+                    ASSERT_TRUE(setAttribute(file, a.name, a.value)) << a.name << ": " << std::strerror(errno);
             }
             if (c.folderDefault) {
                 ASSERT_TRUE(setAttribute(dir, "system.posix_acl_default", folderDefault));
@@ -218,9 +236,10 @@ TEST(AtomicWrite, TheNewFileKeepsTheAccessListAndTheAttributesOfTheOldOne)
             ASSERT_EQ(w.code, 0) << w.message;
             EXPECT_EQ(attributeOf(file, "system.posix_acl_access"), c.kept ? *c.kept : "<none>");
             EXPECT_EQ(markOf(file), (FileMark{c.mode, saver.owner, saver.group}));
-            for (const auto& [name, value] : attributes)
-                EXPECT_EQ(attributeOf(file, name.c_str()), c.earlier && (!asChild || name == "user.note") ? value : "<none>")
-                    << name;
+            // Readable to a test that does not run as root.
+            fs::permissions(file, fs::perms::owner_read, fs::perm_options::add);
+            for (const Attribute& a : attributes)
+                EXPECT_EQ(attributeOf(file, a.name), c.earlier && a.kept ? a.value : "<none>") << a.name;
             EXPECT_EQ(treeContents(dir).size(), 1u);
         }
     }
@@ -544,30 +563,54 @@ TEST(AtomicWrite, AFileInAFolderThatTakesNoNewFileIsRefusedAndTheFolderNamed)
 {
     // The user may write the file but not make one beside it, which a save
     // does to replace it whole: the set is refused before anything is staged.
-    for (const bool throughLink : {false, true}) {
-        SCOPED_TRACE(throughLink ? "behind a link" : "named");
+    // A file that could not be written anyway, or made, says so instead.
+    struct Case {
+        const char* what;
+        const char* named;        // below the scratch folder; from the closed folder, as it stands
+        bool fromClosed;          // the save runs with the closed folder as its current one
+        const char* says;         // what follows the path; null: the folder's refusal
+        bool refusedBeforeStaging;
+    };
+    const Case cases[] = {
+        {"named", "closed/fit.par", false, nullptr, true},
+        {"behind a link", "link", false, nullptr, true},
+        {"a bare name in the current folder", "fit.par", true, nullptr, true},
+        {"a read-only file", "closed/read-only.par", false, " could not be written: Permission denied.", true},
+        {"a new file", "closed/new.par", false, " could not be created: Permission denied.", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         const ScratchDir scratch("tamris-atomic-closed");
         const fs::path& dir = scratch.path();
         const fs::path closed = dir / "closed";
         fs::create_directory(closed);
         put(dir / "free", "old free");
         put(closed / "fit.par", "old fit");
-        if (throughLink) fs::create_symlink("closed/fit.par", dir / "link");
+        put(closed / "read-only.par", "old read-only");
+        fs::create_symlink("closed/fit.par", dir / "link");
         giveToChildUser(dir);
+        ASSERT_EQ(::chmod((closed / "read-only.par").c_str(), 0444), 0);
         ASSERT_EQ(::chmod(closed.c_str(), 0555), 0);
         const auto before = treeWithLinks(dir);
         backdateFolders(dir);
 
-        const fs::path named = throughLink ? dir / "link" : closed / "fit.par";
-        const ChildWrite w =
-            writeInChild({}, [&] { return writeFilesAtomically({{dir / "free", "new"}, {named, "new"}}); });
+        const fs::path named = c.fromClosed ? fs::path(c.named) : dir / c.named;
+        const ChildWrite w = writeInChild({}, [&] {
+            if (c.fromClosed && ::chdir(closed.c_str()) != 0) return Status::failure(std::strerror(errno));
+            return writeFilesAtomically({{dir / "free", "new"}, {named, "new"}});
+        });
         ::chmod(closed.c_str(), 0700);
+        const std::string folder = c.fromClosed ? "." : closed.string();
         EXPECT_EQ(w.code, 1);
-        EXPECT_EQ(w.message, "The file " + named.string() + " could not be written: its folder " + closed.string() +
-                                 " does not allow a new file to be made there, which a save needs to replace the "
-                                 "file whole. Nothing was changed.");
+        EXPECT_EQ(w.message, "The file " + named.string() +
+                                 (c.says ? c.says
+                                         : " could not be written: its folder " + folder +
+                                               " does not allow a new file to be made there, which a save needs to "
+                                               "replace the file whole. Nothing was changed."));
         EXPECT_EQ(treeWithLinks(dir), before);
-        EXPECT_EQ(foldersChangedSinceBackdated(dir), std::vector<std::string>{});
+        if (c.refusedBeforeStaging) {
+            EXPECT_EQ(foldersChangedSinceBackdated(dir), std::vector<std::string>{});
+        }
     }
 }
 
