@@ -4,6 +4,7 @@
 #include "message_path.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -257,6 +258,7 @@ bool readOldAttributes(StagedFile& s, std::string& why)
     if (!done) why = "it is not a regular file";
     if (done) done = readCarriedAttributes(fd, s.attributes, why);
     ::close(fd);
+    if (done && faults.otherAccessList) s.attributes.push_back({faults.otherAccessList, std::string(4, '\0')});
     return done;
 }
 
@@ -268,15 +270,42 @@ int refusingAccessLists(int fd, const char* name, const void* value, std::size_t
     return -1;
 }
 
+// A file system that keeps no permission bits of its own, for tests.
+int changeMode(int fd, mode_t mode)
+{
+    if (!faults.noPermissionBits) return ::fchmod(fd, mode);
+    errno = EPERM;
+    return -1;
+}
+
+// A group as messages name it: by its name, or by its number where it has none.
+std::string groupName(gid_t gid)
+{
+    std::vector<char> buffer(16384);
+    struct group entry {};
+    struct group* found = nullptr;
+    if (::getgrgid_r(gid, &entry, buffer.data(), buffer.size(), &found) == 0 && found) return found->gr_name;
+    return std::to_string(gid);
+}
+
+std::string groupRefusal(const StagedFile& s, int error)
+{
+    return "its group " + groupName(s.node.st_gid) +
+           " cannot be given to the new file, and the rights of the new file's group and others could not be "
+           "narrowed so that no one gains access (" +
+           std::strerror(error) + "). Nothing was changed";
+}
+
 // The new file takes over the owner and the group of the old one and, after
 // its bytes, its permission bits (a write or a change of owner clears the
 // set-user and set-group bits), then its access list and extended attributes
 // (the list sets the group bits to its mask).  Only root may give a file to
 // another user: an ordinary user's save of another user's file would take it
-// over, and is refused.  A group the user may not give loses its rights, in
-// the bits and in the list, rather than handing them to the user's own group.
-// False with `why` set.
-bool takeOverAttributes(const StagedFile& s, int fd, std::string& why)
+// over, and is refused.  A group the user may not give leaves the new file in
+// the user's own group, with rights narrowed so that no one gains any (see
+// narrowForAnotherGroup); where they cannot be, the save is refused.  False
+// with `why` set.
+bool takeOverAttributes(StagedFile& s, int fd, std::string& why)
 {
     struct stat now;
     if (::fstat(fd, &now) != 0) {
@@ -291,14 +320,22 @@ bool takeOverAttributes(const StagedFile& s, int fd, std::string& why)
             return false;
         }
     } else if (now.st_gid != s.node.st_gid && ::fchown(fd, static_cast<uid_t>(-1), s.node.st_gid) != 0) {
-        mode &= ~mode_t{02070};
         groupKept = false;
+        if (!narrowForAnotherGroup(s.attributes, mode)) {
+            why = groupRefusal(s, errno);
+            return false;
+        }
     }
+    if (!dropInheritedAccessList(fd, why)) return false;
     // A file system that keeps no permission bits of its own (FAT, many
     // network shares) may refuse the change: the file then stays as private
-    // as it was made.
-    if ((now.st_mode & 07777) != mode) ::fchmod(fd, mode);
-    return giveAttributes(fd, s.attributes, groupKept, faults.noAccessList ? refusingAccessLists : ::fsetxattr, why);
+    // as it was made.  Not so where the rights had to be narrowed for another
+    // group: the file as made may hold less than they leave.
+    if ((now.st_mode & 07777) != mode && changeMode(fd, mode) != 0 && !groupKept) {
+        why = groupRefusal(s, errno);
+        return false;
+    }
+    return giveAttributes(fd, s.attributes, faults.noAccessList ? refusingAccessLists : ::fsetxattr, why);
 }
 
 // Writes the bytes into a new temporary file beside the target.  False with

@@ -13,7 +13,9 @@
 // kernel's rule for such links would refuse it.  The new file keeps the owner,
 // group and permission bits of the one it replaces, and its access list and
 // extended attributes (where the list cannot be given, the save is refused
-// before anything is replaced); a file its user may not write is refused and
+// before anything is replaced); where the user may not give it the old group,
+// its group and others get only the rights that the old group and others both
+// had, or the save is refused.  A file its user may not write is refused and
 // left alone, and so is a file in a folder that takes no new file.  Only a
 // regular file is replaced: a device, a FIFO or a socket is refused too,
 // before anything is written, since neither a write into it nor a rename over
@@ -59,5 +61,8 @@ struct WriteFaults {
     bool noExchange = false;   // names cannot be swapped (FAT, exFAT, many network shares)
     bool noRestore = false;    // putting an old file back fails
     bool noAccessList = false; // a file cannot be given an access list (some shares, FUSE file systems)
+    bool noPermissionBits = false;          // permission bits cannot be changed (FAT, many network shares)
+    const char* otherAccessList = nullptr;  // the old file holds a list of this kind too, as on a
+                                            // network share (system.nfs4_acl, say), of no entries
 };
 void setWriteFaults(const WriteFaults& faults);

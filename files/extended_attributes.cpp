@@ -71,21 +71,63 @@ std::string attributeFailure(const std::string& name, const char* what, int erro
 constexpr std::size_t kListHeader = 4;
 constexpr std::size_t kListEntry = 8;
 constexpr unsigned kListVersion = 2;
-constexpr unsigned kOwningGroupTag = 0x04;
+enum ListTag : unsigned {
+    kNamedUserTag = 0x02,
+    kOwningGroupTag = 0x04,
+    kNamedGroupTag = 0x08,
+    kMaskTag = 0x10,
+    kOthersTag = 0x20,
+};
 
 unsigned littleEndian16(const std::string& bytes, std::size_t at)
 {
     return static_cast<unsigned char>(bytes[at]) | static_cast<unsigned>(static_cast<unsigned char>(bytes[at + 1])) << 8;
 }
 
-// Takes the rights of the owning group's entry away; false where the bytes
-// are no list of a form known here.
-bool withoutOwningGroupRights(std::string& list)
+// The list's rights of its entry with `tag` (one that carries no id), or -1
+// where it has none.
+int rightsOf(const std::string& list, unsigned tag)
+{
+    for (std::size_t at = kListHeader; at < list.size(); at += kListEntry)
+        if (littleEndian16(list, at) == tag) return static_cast<int>(littleEndian16(list, at + 2));
+    return -1;
+}
+
+void setRights(std::string& list, unsigned tag, unsigned rights)
+{
+    for (std::size_t at = kListHeader; at < list.size(); at += kListEntry) {
+        if (littleEndian16(list, at) != tag) continue;
+        list[at + 2] = static_cast<char>(rights & 0xFF);
+        list[at + 3] = static_cast<char>(rights >> 8);
+    }
+}
+
+// The rights of the owning group and of others given only as both had them,
+// and the mask narrowed to what the entries it limits still use; the mode as
+// the list makes it.  False where the bytes are no list of a form known here.
+bool narrowList(std::string& list, mode_t& mode)
 {
     if (list.size() < kListHeader || (list.size() - kListHeader) % kListEntry != 0) return false;
     if (littleEndian16(list, 0) != kListVersion || littleEndian16(list, 2) != 0) return false;
-    for (std::size_t at = kListHeader; at < list.size(); at += kListEntry)
-        if (littleEndian16(list, at) == kOwningGroupTag) list[at + 2] = list[at + 3] = '\0';
+    const int group = rightsOf(list, kOwningGroupTag);
+    const int others = rightsOf(list, kOthersTag);
+    if (group < 0 || others < 0) return false;
+    const unsigned both = static_cast<unsigned>(group & others) & 07;
+    unsigned named = 0;
+    for (std::size_t at = kListHeader; at < list.size(); at += kListEntry) {
+        const unsigned tag = littleEndian16(list, at);
+        if (tag == kNamedUserTag || tag == kNamedGroupTag) named |= littleEndian16(list, at + 2);
+    }
+    setRights(list, kOwningGroupTag, both);
+    setRights(list, kOthersTag, both);
+    // The mode's group bits are the mask where the list has one.
+    unsigned groupBits = both;
+    const int mask = rightsOf(list, kMaskTag);
+    if (mask >= 0) {
+        groupBits = static_cast<unsigned>(mask) & (named | both) & 07;
+        setRights(list, kMaskTag, groupBits);
+    }
+    mode = (mode & ~mode_t{02077}) | static_cast<mode_t>(groupBits << 3 | both);
     return true;
 }
 
@@ -131,24 +173,43 @@ bool readCarriedAttributes(int fd, std::vector<ExtendedAttribute>& attributes, s
     return true;
 }
 
-bool giveAttributes(int fd, const std::vector<ExtendedAttribute>& attributes, bool groupKept, SetAttribute set,
-                    std::string& why)
+bool narrowForAnotherGroup(std::vector<ExtendedAttribute>& attributes, mode_t& mode)
+{
+    bool listed = false;
+    for (ExtendedAttribute& a : attributes) {
+        if (!isAccessList(a.name)) continue;
+        if (a.name != kAccessList) {
+            errno = ENOTSUP;
+            return false;
+        }
+        if (!narrowList(a.value, mode)) {
+            errno = EINVAL;
+            return false;
+        }
+        listed = true;
+    }
+    if (!listed) {
+        const mode_t both = (mode >> 3) & mode & 07;
+        mode = (mode & ~mode_t{02077}) | both << 3 | both;
+    }
+    return true;
+}
+
+bool dropInheritedAccessList(int fd, std::string& why)
+{
+    if (::fremovexattr(fd, kAccessList) == 0 || errno == ENODATA || errno == ENOTSUP) return true;
+    why = accessListFailure("given to the new file", errno);
+    return false;
+}
+
+bool giveAttributes(int fd, const std::vector<ExtendedAttribute>& attributes, SetAttribute set, std::string& why)
 {
     // The access lists last, so that the rights on the new file change once
     // its other attributes are there.
-    bool listGiven = false;
     for (const bool lists : {false, true}) {
         for (const ExtendedAttribute& a : attributes) {
             if (isAccessList(a.name) != lists) continue;
-            std::string value = a.value;
-            if (a.name == kAccessList) {
-                listGiven = true;
-                if (!groupKept && !withoutOwningGroupRights(value)) {
-                    why = accessListFailure("given to the new file without its group", EINVAL);
-                    return false;
-                }
-            }
-            if (set(fd, a.name.c_str(), value.data(), value.size(), 0) == 0) continue;
+            if (set(fd, a.name.c_str(), a.value.data(), a.value.size(), 0) == 0) continue;
             if (lists) {
                 why = accessListFailure("given to the new file", errno);
                 return false;
@@ -157,11 +218,6 @@ bool giveAttributes(int fd, const std::vector<ExtendedAttribute>& attributes, bo
             why = attributeFailure(a.name, "given to the new file", errno);
             return false;
         }
-    }
-    // A list taken from the folder's default would add rights the old file did not give.
-    if (!listGiven && ::fremovexattr(fd, kAccessList) != 0 && errno != ENODATA && errno != ENOTSUP) {
-        why = accessListFailure("given to the new file", errno);
-        return false;
     }
     return true;
 }

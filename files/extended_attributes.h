@@ -5,6 +5,8 @@
 // is never more open than the old one was.  The access list is carried as the
 // bytes of its attribute, which the kernel reads and writes as it stores them.
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -26,18 +28,33 @@ bool isAccessList(std::string_view name);
 // with `why` set, to follow "could not be written: " in a message.
 bool readCarriedAttributes(int fd, std::vector<ExtendedAttribute>& attributes, std::string& why);
 
+// Where the new file cannot be given the old one's group it keeps the
+// saver's, whose members counted as others on the old file, while the old
+// group's members count as others on the new one.  So that neither gains a
+// right, the new file's group and its others get only the rights that the
+// old file's owning group and its others both had: those of the access list
+// where the old file has one (the mode's group bits are then its mask), of
+// `mode` otherwise.  Narrows `mode` (its set-group bit dropped) to what the
+// new file will have, and the list among `attributes`: its named entries
+// stay, and its mask keeps only what they and the owning group still use.
+// False with errno where the rights cannot be narrowed: a list of a form not
+// known here (EINVAL), or another kind of list (ENOTSUP: a network file
+// system's, whose rights for the group are not read here).
+bool narrowForAnotherGroup(std::vector<ExtendedAttribute>& attributes, mode_t& mode);
+
+// Removes the access list that a new file takes from its folder's default,
+// which would add rights the old file did not give: before the old file's
+// attributes are given, so that the little room some file systems keep for
+// them is not taken by a list the new file does not keep.  False with `why` set.
+bool dropInheritedAccessList(int fd, std::string& why);
+
 // How an attribute is set: fsetxattr, or a stand-in that fails as some file
 // systems do.
 using SetAttribute = int (*)(int fd, const char* name, const void* value, std::size_t size, int flags);
 
 // Gives the attributes to the new file open at `fd`, after its owner, group
 // and mode: setting the access list sets the mode's group bits to its mask.
-// A new file without an access list of the old one loses the one it took
-// from its folder's default.  `groupKept` is false where the new file could
-// not be given the old one's group: the list's entry for the owning group
-// then loses its rights, as the mode's group bits do.  The kernel refusing an
-// attribute other than an access list (EPERM, EACCES, ENOTSUP: a trusted.* or
-// security.* one the user may not set) leaves it out; any other failure,
-// and any failure of an access list, is false with `why` set.
-bool giveAttributes(int fd, const std::vector<ExtendedAttribute>& attributes, bool groupKept, SetAttribute set,
-                    std::string& why);
+// The kernel refusing an attribute other than an access list (EPERM, EACCES,
+// ENOTSUP: a trusted.* or security.* one the user may not set) leaves it out;
+// any other failure, and any failure of an access list, is false with `why` set.
+bool giveAttributes(int fd, const std::vector<ExtendedAttribute>& attributes, SetAttribute set, std::string& why);

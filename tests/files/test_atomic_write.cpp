@@ -1,6 +1,7 @@
 #include "atomic_write.h"
 #include "scratch_files.h"
 #include "save_checks.h"
+#include "small_file_system.h"
 
 #include <gtest/gtest.h>
 
@@ -111,8 +112,9 @@ TEST(AtomicWrite, TheNewFileKeepsTheOwnerGroupAndPermissionBitsOfTheOldOne)
     const FileMark ownFile = markOf(dir / "foreign group");
     // After the change of owner, which clears the set-id bits.
     for (mode_t mode : modes) ASSERT_EQ(::chmod((dir / nameOf(mode)).c_str(), mode), 0);
-    // A group the user is not in cannot be given to the new file: its rights
-    // are dropped, not handed to the user's own group.  Only root makes one.
+    // A group the user is not in cannot be given to the new file: the user's
+    // own group and others get what the old group and others both had.  Only
+    // root makes such a file.
     if (asRoot()) {
         ASSERT_EQ(::chown((dir / "foreign group").c_str(), ordinaryUserId(), otherUserId()), 0);
     }
@@ -136,7 +138,7 @@ TEST(AtomicWrite, TheNewFileKeepsTheOwnerGroupAndPermissionBitsOfTheOldOne)
     }
     const FileMark foreign = markOf(dir / "foreign group");
     if (asRoot()) {
-        EXPECT_EQ(foreign, (FileMark{0604, ordinaryUserId(), ordinaryGroupId()}));
+        EXPECT_EQ(foreign, (FileMark{0644, ordinaryUserId(), ordinaryGroupId()}));
     } else {
         EXPECT_EQ(foreign, (FileMark{0664, ownFile.owner, ownFile.group}));
     }
@@ -149,8 +151,9 @@ TEST(AtomicWrite, TheNewFileKeepsTheAccessListAndTheAttributesOfTheOldOne)
 {
     // A colleague named in the old file's list keeps the rights it gave, the
     // group keeps no more than its own (the mode's group bits are the list's
-    // mask), and a note on the file stays.  A replacement takes no list from
-    // its folder's default, which a new file takes.
+    // mask), and a note on the file stays, but for one its owner may not
+    // read.  A replacement takes no list from its folder's default, which a
+    // new file takes.
     const std::uint32_t colleague = otherUserId() + 7;
     const std::string shared =
         aclBytes({{kAclOwner, 6}, {kAclUser, 6, colleague}, {kAclGroup, 4}, {kAclMask, 6}, {kAclOthers, 0}});
@@ -162,7 +165,8 @@ TEST(AtomicWrite, TheNewFileKeepsTheAccessListAndTheAttributesOfTheOldOne)
         aclBytes({{kAclOwner, 6}, {kAclUser, 7, colleague}, {kAclGroup, 5}, {kAclMask, 6}, {kAclOthers, 0}});
     struct Case {
         const char* what;
-        bool earlier;             // an old file of mode 0640, with attributes, stands there
+        bool earlier;             // an old file with attributes stands there
+        mode_t earlierMode;       // of that mode
         const std::string* list;  // its access list; null: none
         bool foreignGroup;        // its group is one the saver is not in
         bool folderDefault;       // the folder has a default list
@@ -170,11 +174,12 @@ TEST(AtomicWrite, TheNewFileKeepsTheAccessListAndTheAttributesOfTheOldOne)
         mode_t mode;              // the new file's mode
     };
     const Case cases[] = {
-        {"a colleague in the list", true, &shared, false, false, &shared, 0660},
-        {"a colleague in the list, a group the saver may not give", true, &shared, true, false, &sharedWithoutGroup,
-         0660},
-        {"no list, in a folder with a default one", true, nullptr, false, true, nullptr, 0640},
-        {"made anew in a folder with a default list", false, nullptr, false, true, &madeFromDefault, 0660},
+        {"a colleague in the list", true, 0640, &shared, false, false, &shared, 0660},
+        {"a colleague in the list, a group the saver may not give", true, 0640, &shared, true, false,
+         &sharedWithoutGroup, 0660},
+        {"no list, in a folder with a default one", true, 0640, nullptr, false, true, nullptr, 0640},
+        {"made anew in a folder with a default list", false, 0640, nullptr, false, true, &madeFromDefault, 0660},
+        {"a file its owner may write but not read", true, 0200, nullptr, false, false, nullptr, 0200},
     };
     for (const bool asChild : {false, true}) {
         if (!asChild && !asRoot()) continue;
@@ -186,21 +191,36 @@ TEST(AtomicWrite, TheNewFileKeepsTheAccessListAndTheAttributesOfTheOldOne)
             const fs::path dir = scratch.path() / "shared";
             fs::create_directory(dir);
             const fs::path file = dir / "fit.par";
-            // trusted.* and security.* only root may set: kept where root saves.
-            std::map<std::string, std::string> attributes = {{"user.note", "fit of sample 7"}};
-            if (asRoot()) attributes.insert({{"trusted.tamris", "t"}, {"security.tamris", "s"}});
+            // trusted.* and security.* only root may set: kept where root
+            // saves, but for the capabilities and the integrity hash, which
+            // belong to the old bytes.  A user.* one is the owner's to read
+            // only where the file is.
+            struct Attribute {
+                const char* name;
+                std::string value;
+                bool kept;
+            };
+            std::vector<Attribute> attributes = {{"user.note", "fit of sample 7", !asChild || (c.earlierMode & 0400)}};
+            if (asRoot()) {
+                attributes.push_back({"trusted.tamris", "t", !asChild});
+                attributes.push_back({"security.tamris", "s", !asChild});
+                // Revision 2: CAP_NET_BIND_SERVICE permitted.
+                const std::string capability = std::string("\0\0\0\2\0\4", 6) + std::string(14, '\0');
+                attributes.push_back({"security.capability", capability, false});
+                attributes.push_back({"security.ima", "\4\4" + std::string(32, '\x5a'), false});
+            }
             if (c.earlier) put(file, "old");
             if (asChild) giveToChildUser(scratch.path());
             if (c.earlier) {
                 if (c.foreignGroup) {
                     ASSERT_EQ(::chown(file.c_str(), ordinaryUserId(), otherUserId()), 0);
                 }
-                ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
+                ASSERT_EQ(::chmod(file.c_str(), c.earlierMode), 0);
                 if (c.list) {
                     ASSERT_TRUE(setAttribute(file, "system.posix_acl_access", *c.list)) << std::strerror(errno);
                 }
-                for (const auto& [name, value] : attributes)
-                    ASSERT_TRUE(setAttribute(file, name.c_str(), value)) << name << ": " << std::strerror(errno);
+                for (const Attribute& a : attributes)
+                    ASSERT_TRUE(setAttribute(file, a.name, a.value)) << a.name << ": " << std::strerror(errno);
             }
             if (c.folderDefault) {
                 ASSERT_TRUE(setAttribute(dir, "system.posix_acl_default", folderDefault));
@@ -216,50 +236,160 @@ TEST(AtomicWrite, TheNewFileKeepsTheAccessListAndTheAttributesOfTheOldOne)
             ASSERT_EQ(w.code, 0) << w.message;
             EXPECT_EQ(attributeOf(file, "system.posix_acl_access"), c.kept ? *c.kept : "<none>");
             EXPECT_EQ(markOf(file), (FileMark{c.mode, saver.owner, saver.group}));
-            for (const auto& [name, value] : attributes)
-                EXPECT_EQ(attributeOf(file, name.c_str()), c.earlier && (!asChild || name == "user.note") ? value : "<none>")
-                    << name;
+            // Readable to a test that does not run as root.
+            fs::permissions(file, fs::perms::owner_read, fs::perm_options::add);
+            for (const Attribute& a : attributes)
+                EXPECT_EQ(attributeOf(file, a.name), c.earlier && a.kept ? a.value : "<none>") << a.name;
             EXPECT_EQ(treeContents(dir).size(), 1u);
         }
     }
 }
 
+TEST(AtomicWrite, TheListANewFileTakesFromItsFolderLeavesRoomForTheOldFilesAttributes)
+{
+    // The temporary file takes the folder's default list, which the new file
+    // does not keep: gone before the old file's attributes are given, it
+    // takes none of the little room a file system keeps for them.  On ext4 of
+    // 1 KiB blocks the four notes fit beside no list, not beside this one.
+    const ScratchDir scratch("tamris-atomic-ext4");
+    const SmallExt4 small(scratch.path());
+    if (!small.mounted()) GTEST_SKIP() << small.why();
+    const fs::path dir = small.root() / "shared";
+    fs::create_directory(dir);
+    const fs::path file = dir / "fit.par";
+    put(file, "old");
+    ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
+    const std::string note(210, 'n');
+    for (const char* name : {"user.k0", "user.k1", "user.k2", "user.k3"})
+        ASSERT_TRUE(setAttribute(file, name, note)) << name << ": " << std::strerror(errno);
+    std::vector<AclEntry> thirteen = {{kAclOwner, 7}};
+    for (std::uint32_t i = 0; i < 9; ++i) thirteen.push_back({kAclUser, 7, otherUserId() + 10 + i});
+    thirteen.insert(thirteen.end(), {{kAclGroup, 5}, {kAclMask, 7}, {kAclOthers, 0}});
+    ASSERT_TRUE(setAttribute(dir, "system.posix_acl_default", aclBytes(thirteen))) << std::strerror(errno);
+
+    const Status s = writeFileAtomically(file, "new");
+    ASSERT_TRUE(s.ok()) << s.error;
+    EXPECT_EQ(contents(file), "new");
+    EXPECT_EQ(markOf(file).mode, 0640u);
+    EXPECT_EQ(attributeOf(file, "system.posix_acl_access"), "<none>");
+    for (const char* name : {"user.k0", "user.k1", "user.k2", "user.k3"})
+        EXPECT_EQ(attributeOf(file, name), note) << name;
+    EXPECT_EQ(treeContents(dir).size(), 1u);
+}
+
 TEST(AtomicWrite, AnAccessListThatCannotBeGivenRefusesTheSaveBeforeAnythingIsReplaced)
 {
     // As on a share that takes no list: a replacement without it would open
-    // the file to its group and shut out the users the list names.
+    // the file to its group and shut out the users the list names.  So too
+    // a list of another kind (a network share's) that the file system where
+    // the new file is made refuses.
     const std::string listed = aclBytes({{kAclOwner, 6}, {kAclUser, 6, otherUserId() + 7}, {kAclGroup, 4},
                                          {kAclMask, 6}, {kAclOthers, 0}});
+    struct Case {
+        const char* what;
+        WriteFaults faults;
+        const char* refused;  // the file the message names
+        bool plainSaved;      // a file without a list is saved then
+    };
+    WriteFaults noList;
+    noList.noAccessList = true;
+    WriteFaults otherList;
+    otherList.otherAccessList = "system.nfs4_acl";
+    const Case cases[] = {
+        {"a share that takes no access list", noList, "listed", true},
+        {"a list of another kind on each old file", otherList, "plain", false},
+    };
     for (const bool asChild : {false, true}) {
         if (!asChild && !asRoot()) continue;
-        SCOPED_TRACE(asChild ? "as an ordinary user" : "as root");
-        const ScopedWriteFaults faults({false, false, true});
-        const ScratchDir scratch("tamris-atomic-no-acl");
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(asChild ? "as an ordinary user, " : "as root, ") + c.what);
+            const ScopedWriteFaults faults(c.faults);
+            const ScratchDir scratch("tamris-atomic-no-acl");
+            const fs::path& dir = scratch.path();
+            put(dir / "plain", "old plain");
+            put(dir / "listed", "old listed");
+            if (asChild) giveToChildUser(dir);
+            ASSERT_EQ(::chmod((dir / "plain").c_str(), 0640), 0);
+            ASSERT_TRUE(setAttribute(dir / "listed", "system.posix_acl_access", listed));
+            const auto before = treeWithLinks(dir);
+            const FileMark mark = markOf(dir / "listed");
+            ChildSetup setup;
+            setup.ordinaryUser = asChild;
+
+            const ChildWrite refused = writeInChild(
+                setup, [&] { return writeFilesAtomically({{dir / "plain", "new"}, {dir / "listed", "new"}}); });
+            EXPECT_EQ(refused.code, 1);
+            EXPECT_EQ(refused.message, "The file " + (dir / c.refused).string() +
+                                           " could not be written: its access list (ACL) could not be given to the "
+                                           "new file (Operation not supported).");
+            EXPECT_EQ(treeWithLinks(dir), before);
+            EXPECT_EQ(markOf(dir / "listed"), mark);
+            EXPECT_EQ(attributeOf(dir / "listed", "system.posix_acl_access"), listed);
+            if (!c.plainSaved) continue;
+
+            // A file without a list has none to give.
+            const ChildWrite plain = writeInChild(setup, [&] { return writeFileAtomically(dir / "plain", "new"); });
+            EXPECT_EQ(plain.code, 0) << plain.message;
+            EXPECT_EQ(markOf(dir / "plain").mode, 0640u);
+        }
+    }
+}
+
+TEST(AtomicWrite, RightsThatCannotBeNarrowedForAnotherGroupRefuseTheSave)
+{
+    // Where the old group cannot be given, a file system that keeps no
+    // permission bits, or a list of another kind (a network share's, whose
+    // rights for the group are not read here), would leave the saver's
+    // group or others more, or less, than is theirs: the save is refused
+    // with the group named, and no file of it is made or replaced.  In the
+    // saver's own group the same file systems refuse no save they did not.
+    struct Case {
+        const char* what;
+        WriteFaults faults;
+        bool foreignGroup;
+        const char* refusal;  // empty: saved
+        mode_t mode;          // the new file's, where saved
+    };
+    WriteFaults bits;
+    bits.noPermissionBits = true;
+    WriteFaults nfs;
+    nfs.otherAccessList = "system.nfs4_acl";
+    const char* narrowed = "cannot be given to the new file, and the rights of the new file's group and others "
+                           "could not be narrowed so that no one gains access";
+    const Case cases[] = {
+        {"permission bits that cannot be changed", bits, true, "(Operation not permitted)", 0},
+        {"permission bits that cannot be changed, the saver's group", bits, false, "", 0600},
+        {"a list of another kind", nfs, true, "(Operation not supported)", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.foreignGroup && !asRoot()) {
+            std::fprintf(stderr, "  (%s: a group the user is not in needs the tests to run as root)\n", c.what);
+            continue;
+        }
+        const ScratchDir scratch("tamris-atomic-narrow");
         const fs::path& dir = scratch.path();
-        put(dir / "plain", "old plain");
-        put(dir / "listed", "old listed");
-        if (asChild) giveToChildUser(dir);
-        ASSERT_EQ(::chmod((dir / "plain").c_str(), 0640), 0);
-        ASSERT_TRUE(setAttribute(dir / "listed", "system.posix_acl_access", listed));
+        put(dir / "fit.par", "old fit");
+        giveToChildUser(dir);
+        const gid_t group = c.foreignGroup ? static_cast<gid_t>(otherUserId()) : markOf(dir).group;
+        ASSERT_EQ(::chown((dir / "fit.par").c_str(), static_cast<uid_t>(-1), group), 0);
+        ASSERT_EQ(::chmod((dir / "fit.par").c_str(), 0644), 0);
         const auto before = treeWithLinks(dir);
-        const FileMark mark = markOf(dir / "listed");
-        ChildSetup setup;
-        setup.ordinaryUser = asChild;
+        const FileMark mark = markOf(dir / "fit.par");
 
-        const ChildWrite refused = writeInChild(
-            setup, [&] { return writeFilesAtomically({{dir / "plain", "new"}, {dir / "listed", "new"}}); });
-        EXPECT_EQ(refused.code, 1);
-        EXPECT_EQ(refused.message, "The file " + (dir / "listed").string() +
-                                       " could not be written: its access list (ACL) could not be given to the new "
-                                       "file (Operation not supported).");
+        const ScopedWriteFaults faults(c.faults);
+        const ChildWrite w = writeInChild(
+            {}, [&] { return writeFilesAtomically({{dir / "made", "new"}, {dir / "fit.par", "new"}}); });
+        if (!*c.refusal) {
+            ASSERT_EQ(w.code, 0) << w.message;
+            EXPECT_EQ(markOf(dir / "fit.par"), (FileMark{c.mode, mark.owner, mark.group}));
+            continue;
+        }
+        EXPECT_EQ(w.code, 1);
+        EXPECT_EQ(w.message, "The file " + (dir / "fit.par").string() + " could not be written: its group " +
+                                 std::to_string(group) + " " + narrowed + " " + c.refusal + ". Nothing was changed.");
         EXPECT_EQ(treeWithLinks(dir), before);
-        EXPECT_EQ(markOf(dir / "listed"), mark);
-        EXPECT_EQ(attributeOf(dir / "listed", "system.posix_acl_access"), listed);
-
-        // A file without a list has none to give.
-        const ChildWrite plain = writeInChild(setup, [&] { return writeFileAtomically(dir / "plain", "new"); });
-        EXPECT_EQ(plain.code, 0) << plain.message;
-        EXPECT_EQ(markOf(dir / "plain").mode, 0640u);
+        EXPECT_EQ(markOf(dir / "fit.par"), mark);
     }
 }
 
@@ -299,6 +429,88 @@ TEST(AtomicWrite, AGroupTheUserBelongsToIsKeptWithItsRights)
         SCOPED_TRACE(set[i].path.filename().string());
         EXPECT_EQ(markOf(set[i].path), (FileMark{modes[i], owner, shared}));
         EXPECT_EQ(contents(set[i].path), "new");
+    }
+}
+
+TEST(AtomicWrite, WhereTheOldGroupCannotBeGivenNoOneGainsAccess)
+{
+    // The saver is not in the old file's group, so the new file is in the
+    // saver's own: members of the old group count as others on it, and
+    // members of the saver's group, who counted as others, as its group.
+    // Both get what the old group and the old others both had, no more and
+    // no less; a colleague named in a list keeps what it had.  Each row is
+    // checked by processes of those users, before the save and after it.
+    if (!asRoot()) GTEST_SKIP() << "a file in a group its owner is not in needs the tests to run as root";
+    const gid_t oldGroup = static_cast<gid_t>(otherUserId());
+    const uid_t colleague = otherUserId() + 7;
+    // What a member of the old file's group, a member of the saver's own
+    // group and the colleague (named in the list, if there is one; else one
+    // of the others) may do.
+    using Access = std::vector<std::string>;
+    struct Case {
+        const char* what;
+        mode_t mode;                  // the old file's, where it has no list
+        std::vector<AclEntry> list;   // the old file's list; empty: none
+        Access before;
+        mode_t newMode;
+        std::vector<AclEntry> newList;
+        Access after;
+    };
+    const Case cases[] = {
+        {"0604: the old group may not read, others may", 0604, {}, {"--", "r-", "r-"}, 0600, {}, {"--", "--", "--"}},
+        {"0644: both may read", 0644, {}, {"r-", "r-", "r-"}, 0644, {}, {"r-", "r-", "r-"}},
+        {"0664: the old group may write, others may read", 0664, {}, {"rw", "r-", "r-"}, 0644, {},
+         {"r-", "r-", "r-"}},
+        // Set to the saver's group, the bit would run the program in it.
+        {"02755: a program that runs in the old group", 02755, {}, {"r-", "r-", "r-"}, 0755, {}, {"r-", "r-", "r-"}},
+        {"a list: a colleague rw, the group none, others r",
+         0,
+         {{kAclOwner, 6}, {kAclUser, 6, colleague}, {kAclGroup, 0}, {kAclMask, 6}, {kAclOthers, 4}},
+         {"--", "r-", "rw"},
+         0660,
+         {{kAclOwner, 6}, {kAclUser, 6, colleague}, {kAclGroup, 0}, {kAclMask, 6}, {kAclOthers, 0}},
+         {"--", "--", "rw"}},
+        {"a list: a colleague rw, the group r, the mask rw, others r",
+         0,
+         {{kAclOwner, 6}, {kAclUser, 6, colleague}, {kAclGroup, 4}, {kAclMask, 6}, {kAclOthers, 4}},
+         {"r-", "r-", "rw"},
+         0664,
+         {{kAclOwner, 6}, {kAclUser, 6, colleague}, {kAclGroup, 4}, {kAclMask, 6}, {kAclOthers, 4}},
+         {"r-", "r-", "rw"}},
+        // The mask, the mode's group bits, would show the saver's group a
+        // right that neither the colleague nor the group now has.
+        {"a list: a colleague r, the group rw, the mask rw, others r",
+         0,
+         {{kAclOwner, 6}, {kAclUser, 4, colleague}, {kAclGroup, 6}, {kAclMask, 6}, {kAclOthers, 4}},
+         {"rw", "r-", "r-"},
+         0644,
+         {{kAclOwner, 6}, {kAclUser, 4, colleague}, {kAclGroup, 4}, {kAclMask, 4}, {kAclOthers, 4}},
+         {"r-", "r-", "r-"}},
+    };
+    auto accessOf = [&](const fs::path& file) {
+        return Access{rightsOf(file, otherUserId() + 3, {oldGroup}),
+                      rightsOf(file, otherUserId() + 4, {ordinaryGroupId()}),
+                      rightsOf(file, colleague, {static_cast<gid_t>(colleague)})};
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ScratchDir scratch("tamris-atomic-lost-group");
+        const fs::path file = scratch.path() / "fit.par";
+        put(file, "old");
+        giveToChildUser(scratch.path());
+        ASSERT_EQ(::chown(file.c_str(), ordinaryUserId(), oldGroup), 0);
+        ASSERT_EQ(::chmod(file.c_str(), c.mode), 0);
+        if (!c.list.empty()) {
+            ASSERT_TRUE(setAttribute(file, "system.posix_acl_access", aclBytes(c.list))) << std::strerror(errno);
+        }
+        EXPECT_EQ(accessOf(file), c.before) << "the old file";
+
+        const ChildWrite w = writeInChild({}, [&] { return writeFileAtomically(file, "new"); });
+        ASSERT_EQ(w.code, 0) << w.message;
+        EXPECT_EQ(contents(file), "new");
+        EXPECT_EQ(markOf(file), (FileMark{c.newMode, ordinaryUserId(), ordinaryGroupId()}));
+        EXPECT_EQ(attributeOf(file, "system.posix_acl_access"), c.newList.empty() ? "<none>" : aclBytes(c.newList));
+        EXPECT_EQ(accessOf(file), c.after) << "the new file";
     }
 }
 
@@ -351,30 +563,54 @@ TEST(AtomicWrite, AFileInAFolderThatTakesNoNewFileIsRefusedAndTheFolderNamed)
 {
     // The user may write the file but not make one beside it, which a save
     // does to replace it whole: the set is refused before anything is staged.
-    for (const bool throughLink : {false, true}) {
-        SCOPED_TRACE(throughLink ? "behind a link" : "named");
+    // A file that could not be written anyway, or made, says so instead.
+    struct Case {
+        const char* what;
+        const char* named;        // below the scratch folder; from the closed folder, as it stands
+        bool fromClosed;          // the save runs with the closed folder as its current one
+        const char* says;         // what follows the path; null: the folder's refusal
+        bool refusedBeforeStaging;
+    };
+    const Case cases[] = {
+        {"named", "closed/fit.par", false, nullptr, true},
+        {"behind a link", "link", false, nullptr, true},
+        {"a bare name in the current folder", "fit.par", true, nullptr, true},
+        {"a read-only file", "closed/read-only.par", false, " could not be written: Permission denied.", true},
+        {"a new file", "closed/new.par", false, " could not be created: Permission denied.", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         const ScratchDir scratch("tamris-atomic-closed");
         const fs::path& dir = scratch.path();
         const fs::path closed = dir / "closed";
         fs::create_directory(closed);
         put(dir / "free", "old free");
         put(closed / "fit.par", "old fit");
-        if (throughLink) fs::create_symlink("closed/fit.par", dir / "link");
+        put(closed / "read-only.par", "old read-only");
+        fs::create_symlink("closed/fit.par", dir / "link");
         giveToChildUser(dir);
+        ASSERT_EQ(::chmod((closed / "read-only.par").c_str(), 0444), 0);
         ASSERT_EQ(::chmod(closed.c_str(), 0555), 0);
         const auto before = treeWithLinks(dir);
         backdateFolders(dir);
 
-        const fs::path named = throughLink ? dir / "link" : closed / "fit.par";
-        const ChildWrite w =
-            writeInChild({}, [&] { return writeFilesAtomically({{dir / "free", "new"}, {named, "new"}}); });
+        const fs::path named = c.fromClosed ? fs::path(c.named) : dir / c.named;
+        const ChildWrite w = writeInChild({}, [&] {
+            if (c.fromClosed && ::chdir(closed.c_str()) != 0) return Status::failure(std::strerror(errno));
+            return writeFilesAtomically({{dir / "free", "new"}, {named, "new"}});
+        });
         ::chmod(closed.c_str(), 0700);
+        const std::string folder = c.fromClosed ? "." : closed.string();
         EXPECT_EQ(w.code, 1);
-        EXPECT_EQ(w.message, "The file " + named.string() + " could not be written: its folder " + closed.string() +
-                                 " does not allow a new file to be made there, which a save needs to replace the "
-                                 "file whole. Nothing was changed.");
+        EXPECT_EQ(w.message, "The file " + named.string() +
+                                 (c.says ? c.says
+                                         : " could not be written: its folder " + folder +
+                                               " does not allow a new file to be made there, which a save needs to "
+                                               "replace the file whole. Nothing was changed."));
         EXPECT_EQ(treeWithLinks(dir), before);
-        EXPECT_EQ(foldersChangedSinceBackdated(dir), std::vector<std::string>{});
+        if (c.refusedBeforeStaging) {
+            EXPECT_EQ(foldersChangedSinceBackdated(dir), std::vector<std::string>{});
+        }
     }
 }
 

@@ -2,14 +2,17 @@
 // For the save-safety tests: a write run in a child process (as an ordinary
 // user, under limits) whose message comes back to the test, the writer's
 // fault seam for the length of a scope, a file's owner, group and mode, its
-// access list and extended attributes, a tree listed with its symbolic links as links and its special files unopened,
-// and folders dated back so that a save that made anything in them shows.
+// access list and extended attributes, what another user may do with it, a
+// tree listed with its symbolic links as links and its special files
+// unopened, and folders dated back so that a save that made anything in them
+// shows.
 
 #include "atomic_write.h"
 #include "child_process.h"
 #include "scratch_files.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/xattr.h>
@@ -26,6 +29,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 struct ChildWrite {
@@ -56,6 +60,29 @@ inline ChildWrite writeInChild(const ChildSetup& setup, const std::function<Stat
     while ((n = ::read(channel[0], buffer, sizeof buffer)) > 0) result.message.append(buffer, static_cast<std::size_t>(n));
     ::close(channel[0]);
     return result;
+}
+
+// What a process of the user `uid`, in the groups `groups` (the first its own),
+// may do with a file as open() finds: "rw", "r-", "-w" or "--"; "<not run>"
+// where the process could not be made one of that user (only root can).
+inline std::string rightsOf(const std::filesystem::path& file, uid_t uid, const std::vector<gid_t>& groups)
+{
+    ChildSetup setup;
+    setup.ordinaryUser = false;
+    const int code = runInChild(setup, [&] {
+        if (groups.empty() || ::setgroups(groups.size(), groups.data()) != 0 || ::setgid(groups.front()) != 0 ||
+            ::setuid(uid) != 0)
+            return kChildSetupFailed;
+        int may = 0;
+        for (const auto& [flags, right] : {std::pair{O_RDONLY, 1}, std::pair{O_WRONLY, 2}}) {
+            const int fd = ::open(file.c_str(), flags | O_NOCTTY | O_CLOEXEC);
+            if (fd >= 0) may |= right;
+            if (fd >= 0) ::close(fd);
+        }
+        return may;
+    });
+    if (code < 0 || code > 3) return "<not run>";
+    return std::string(code & 1 ? "r" : "-") + (code & 2 ? "w" : "-");
 }
 
 // The writer fails the chosen steps while this lives.
