@@ -55,20 +55,80 @@ void rotate(QuadMatrix<NL>& A, QuadMatrix<NL>& V, int p, int q)
     A.re[p][q] = A.im[p][q] = A.re[q][p] = A.im[q][p] = 0;
 }
 
+// The double solve's eigenvectors, made orthonormal in Quad (modified
+// Gram-Schmidt): a basis in which H is diagonal but for the double solve's
+// rounding, so that the rotations start some 16 digits down.
+template <int NL>
+void startingBasis(const Hamiltonian<NL, Quad>& H, QuadMatrix<NL>& V)
+{
+    Hamiltonian<NL> rounded;
+    for (int i = 0; i < NL; ++i)
+        for (int j = 0; j < NL; ++j) {
+            rounded.rH[i][j] = static_cast<double>(H.rH[i][j]);
+            rounded.iH[i][j] = static_cast<double>(H.iH[i][j]);
+        }
+    HermitianSolver<NL> solver;
+    Eigenstates<NL> e;
+    diagonaliseHamiltonian<NL>(rounded, solver, e);
+    for (int a = 0; a < NL; ++a) {
+        for (int k = 0; k < NL; ++k) {
+            V.re[k][a] = e.tempr[a][k];
+            V.im[k][a] = e.tempi[a][k];
+        }
+        for (int b = 0; b < a; ++b) {
+            // v -= (q_b^H v) q_b
+            Quad dr = 0, di = 0;
+            for (int k = 0; k < NL; ++k) {
+                dr += V.re[k][b] * V.re[k][a] + V.im[k][b] * V.im[k][a];
+                di += V.re[k][b] * V.im[k][a] - V.im[k][b] * V.re[k][a];
+            }
+            for (int k = 0; k < NL; ++k) {
+                const Quad qr = V.re[k][b], qi = V.im[k][b];
+                V.re[k][a] -= dr * qr - di * qi;
+                V.im[k][a] -= dr * qi + di * qr;
+            }
+        }
+        Quad norm2 = 0;
+        for (int k = 0; k < NL; ++k) norm2 += V.re[k][a] * V.re[k][a] + V.im[k][a] * V.im[k][a];
+        const Quad scale = 1 / quadSqrt(norm2);
+        for (int k = 0; k < NL; ++k) {
+            V.re[k][a] *= scale;
+            V.im[k][a] *= scale;
+        }
+    }
+}
+
 } // namespace
 
 template <int NL>
 void diagonalisePrecisely(const Hamiltonian<NL, Quad>& H, Eigenstates<NL, Quad>& out)
 {
     QuadMatrix<NL> A, V;
+    startingBasis<NL>(H, V);
+    // A = V^H H V.  H has only the two neighbouring diagonals on each side.
+    QuadMatrix<NL> HV;
     Quad norm2 = 0;
     for (int i = 0; i < NL; ++i)
         for (int j = 0; j < NL; ++j) {
-            A.re[i][j] = H.rH[i][j];
-            A.im[i][j] = i == j ? Quad(0) : H.iH[i][j];
-            V.re[i][j] = i == j ? Quad(1) : Quad(0);
-            V.im[i][j] = 0;
-            norm2 += A.re[i][j] * A.re[i][j] + A.im[i][j] * A.im[i][j];
+            Quad r = 0, m = 0;
+            for (int k = std::max(0, i - 2); k <= std::min(NL - 1, i + 2); ++k) {
+                r += H.rH[i][k] * V.re[k][j] - H.iH[i][k] * V.im[k][j];
+                m += H.rH[i][k] * V.im[k][j] + H.iH[i][k] * V.re[k][j];
+            }
+            HV.re[i][j] = r;
+            HV.im[i][j] = m;
+            norm2 += H.rH[i][j] * H.rH[i][j] + H.iH[i][j] * H.iH[i][j];
+        }
+    for (int a = 0; a < NL; ++a)
+        for (int b = a; b < NL; ++b) {
+            Quad r = 0, m = 0;
+            for (int k = 0; k < NL; ++k) {
+                r += V.re[k][a] * HV.re[k][b] + V.im[k][a] * HV.im[k][b];
+                m += V.re[k][a] * HV.im[k][b] - V.im[k][a] * HV.re[k][b];
+            }
+            A.re[a][b] = A.re[b][a] = r;
+            A.im[a][b] = a == b ? Quad(0) : m;
+            A.im[b][a] = -A.im[a][b];
         }
     // A pivot below Quad's rounding of the matrix as a whole moves no
     // component by more than that rounding over the gap.
