@@ -1,8 +1,9 @@
 // The form at the desktop's font size: CTest runs this program at several
 // font DPIs (QT_FONT_DPI, which Qt reads as the desktop's Xft.dpi), once with
-// a scale factor of the user's own, and each run builds the window as the
-// program starts it, with the platform's font, the form's own 8.25 pt and a
-// large one.
+// a scale factor of the user's own and once with that setting left empty, and
+// each run builds the window as the program starts it, with the platform's
+// font, the form's own 8.25 pt and a large one, as it opens and shrunk to its
+// least size.
 #include "mainwindow.h"
 #include "messages.h"
 #include "screen_scaling.h"
@@ -18,6 +19,7 @@
 
 #include <set>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -33,6 +35,10 @@ QRect textArea(const QLineEdit* field)
     const QRect contents = field->style()->subElementRect(QStyle::SE_LineEditContents, &option, field);
     return contents.marginsRemoved(field->textMargins()).adjusted(2, 0, -2, 0);
 }
+
+// Ten-character values of each kind a field holds: a frequency, a negative
+// shift, a number in exponent form.
+const char* const kSampleTexts[] = {"104.262245", "-1234.5678", "1.23456e+9"};
 
 }  // namespace
 
@@ -96,14 +102,18 @@ void TestFormFit::userScalingSettingsWin()
 void TestFormFit::everyFieldAndCaptionIsWhole_data()
 {
     QTest::addColumn<qreal>("points");  // 0: the platform's own font
-    QTest::newRow("platform font") << 0.0;
-    QTest::newRow("8.25 pt") << 8.25;
-    QTest::newRow("16 pt") << 16.0;
+    QTest::addColumn<bool>("narrowest");  // shrunk as far as it goes
+    const std::pair<const char*, qreal> fonts[] = {{"platform font", 0.0}, {"8.25 pt", 8.25}, {"16 pt", 16.0}};
+    for (const auto& [name, points] : fonts) {
+        QTest::addRow("%s", name) << points << false;
+        QTest::addRow("%s, narrowest", name) << points << true;
+    }
 }
 
 void TestFormFit::everyFieldAndCaptionIsWhole()
 {
     QFETCH(qreal, points);
+    QFETCH(bool, narrowest);
     const QFont original = QApplication::font();
     if (points > 0) {
         QFont font = original;
@@ -115,6 +125,11 @@ void TestFormFit::everyFieldAndCaptionIsWhole()
         fitToScreen(&window);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QSize opened = window.size();
+        if (narrowest) {
+            window.resize(1, 1);
+            QTRY_COMPARE(window.size(), window.minimumSize());
+        }
 
         auto* tabs = window.findChild<QTabWidget*>("tabWidget");
         for (int page = 0; page < tabs->count(); ++page) {
@@ -123,15 +138,18 @@ void TestFormFit::everyFieldAndCaptionIsWhole()
             for (const QLineEdit* field : tabs->widget(page)->findChildren<QLineEdit*>()) {
                 const QFontMetrics metrics = field->fontMetrics();
                 const QRect area = textArea(field);
-                // Wider than the text: the cursor stands after its last digit.
-                if (area.width() <= metrics.horizontalAdvance(QStringLiteral("104.262245")) ||
-                    area.height() < metrics.height())
-                    QFAIL(qPrintable(QStringLiteral("%1 shows %2 x %3 of a text of %4 x %5")
-                                         .arg(field->objectName())
-                                         .arg(area.width())
-                                         .arg(area.height())
-                                         .arg(metrics.horizontalAdvance(QStringLiteral("104.262245")))
-                                         .arg(metrics.height())));
+                for (const char* text : kSampleTexts) {
+                    // Wider than the text: the cursor stands after its last digit.
+                    const int width = metrics.horizontalAdvance(QLatin1String(text));
+                    if (area.width() <= width || area.height() < metrics.height())
+                        QFAIL(qPrintable(QStringLiteral("%1 shows %2 x %3 of \"%4\", %5 x %6")
+                                             .arg(field->objectName())
+                                             .arg(area.width())
+                                             .arg(area.height())
+                                             .arg(QLatin1String(text))
+                                             .arg(width)
+                                             .arg(metrics.height())));
+                }
             }
             for (const QLabel* caption : tabs->widget(page)->findChildren<QLabel*>()) {
                 const QSize needed = caption->sizeHint();
@@ -148,7 +166,7 @@ void TestFormFit::everyFieldAndCaptionIsWhole()
         // It opens within the screen wherever the screen can hold what it needs.
         const QSize available = window.screen()->availableGeometry().size();
         if (window.minimumSizeHint().boundedTo(available) == window.minimumSizeHint())
-            QVERIFY(window.size().boundedTo(available) == window.size());
+            QVERIFY(opened.boundedTo(available) == opened);
     }
     QApplication::setFont(original);
 }
