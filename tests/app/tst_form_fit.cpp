@@ -1,22 +1,30 @@
-// The form at the desktop's font size: CTest runs this program at several
+// The window at the desktop's scaling: CTest runs this program at several
 // font DPIs (QT_FONT_DPI, which Qt reads as the desktop's Xft.dpi), once with
 // a scale factor of the user's own and once with that setting left empty, and
-// each run builds the window as the program starts it, with the platform's
-// font, the form's own 8.25 pt and a large one, as it opens and shrunk to its
-// least size.
+// each run builds the window as the program starts it.  The form is checked
+// with the platform's font, the form's own 8.25 pt and a large one, as it
+// opens and shrunk to its least size; the curves are measured in the device
+// pixels the screen shows.
+#include "file_dialogs.h"
 #include "mainwindow.h"
 #include "messages.h"
 #include "screen_scaling.h"
 
 #include <QtTest>
 
+#include <QAction>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QTabWidget>
+#include <QTemporaryDir>
 
+#include <qwt_plot.h>
+
+#include <cmath>
+#include <map>
 #include <set>
 #include <string>
 #include <utility>
@@ -40,6 +48,47 @@ QRect textArea(const QLineEdit* field)
 // shift, a number in exponent form.
 const char* const kSampleTexts[] = {"104.262245", "-1234.5678", "1.23456e+9"};
 
+// The commonest length, in device pixels, of the vertical runs of color in
+// image.  A curve's level stretches outnumber its slopes, so for a curve drawn
+// w pixels wide this is w.
+int commonRunLength(const QImage& image, QRgb color)
+{
+    std::map<int, int> runs;
+    for (int x = 0; x < image.width(); ++x) {
+        int run = 0;
+        for (int y = 0; y <= image.height(); ++y) {
+            if (y < image.height() && image.pixel(x, y) == color) {
+                ++run;
+            } else if (run > 0) {
+                ++runs[run];
+                run = 0;
+            }
+        }
+    }
+    int common = 0, count = 0;
+    for (const auto& [length, times] : runs)
+        if (times > count) {
+            common = length;
+            count = times;
+        }
+    return common;
+}
+
+// A processed spectrum that falls from its maximum to a level at half of it,
+// which then runs across most of the plot.
+bool writeLevelSpectrum(const QString& folder)
+{
+    QFile procs(folder + "/procs");
+    QFile oneR(folder + "/1r");
+    if (!procs.open(QIODevice::WriteOnly) || !oneR.open(QIODevice::WriteOnly)) return false;
+    procs.write("##$BYTORDP= 0\n##$DTYPP= 0\n##$NC_proc= 0\n##$OFFSET= 10\n##$SF= 100\n##$SI= 4\n"
+                "##$SW_p= 1000\n##END=\n");
+    QDataStream values(&oneR);
+    values.setByteOrder(QDataStream::LittleEndian);
+    for (qint32 value : {2, 1, 1, 1}) values << value;
+    return procs.flush() && oneR.flush();
+}
+
 }  // namespace
 
 class TestFormFit : public QObject {
@@ -52,6 +101,8 @@ private slots:
     void userScalingSettingsWin();
     void everyFieldAndCaptionIsWhole_data();
     void everyFieldAndCaptionIsWhole();
+    void curvesKeepTheirWeight_data();
+    void curvesKeepTheirWeight();
 };
 
 void TestFormFit::initTestCase()
@@ -169,6 +220,39 @@ void TestFormFit::everyFieldAndCaptionIsWhole()
             QVERIFY(opened.boundedTo(available) == opened);
     }
     QApplication::setFont(original);
+}
+
+void TestFormFit::curvesKeepTheirWeight_data()
+{
+    QTest::addColumn<bool>("experimental");  // else the calculated curve
+    QTest::newRow("calculated") << false;
+    QTest::newRow("experimental") << true;
+}
+
+void TestFormFit::curvesKeepTheirWeight()
+{
+    // One pixel of the window's own, which is as many device pixels as the
+    // scale factor: at a whole factor exactly that many, at a fraction within
+    // one of it.
+    QFETCH(bool, experimental);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QVERIFY(writeLevelSpectrum(folder.path()));
+    setFileDialogSink([&](FileDialogKind, const QString&) { return folder.filePath("1r"); });
+    MainWindow window;
+    fitToScreen(&window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.findChild<QAction*>(experimental ? "actionOpen" : "actionCalculate")->trigger();
+    setFileDialogSink({});
+    QCoreApplication::processEvents();
+
+    QWidget* canvas = window.findChild<QwtPlot*>()->canvas();
+    const QImage image = canvas->grab().toImage();
+    const qreal ratio = canvas->devicePixelRatioF();
+    const int run = commonRunLength(image, QColor(experimental ? Qt::red : Qt::blue).rgb());
+    if (std::fabs(run - ratio) >= 1)
+        QFAIL(qPrintable(QStringLiteral("the curve is %1 device pixels wide at a scale factor of %2").arg(run).arg(ratio)));
 }
 
 // Not QTEST_MAIN: the scaling is prepared before the application exists, as
