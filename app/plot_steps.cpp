@@ -14,6 +14,18 @@
 #include <algorithm>
 #include <vector>
 
+namespace {
+
+// One pixel of the window's own: unlike a cosmetic pen, which is one device
+// pixel, a pen of width 1 scales with the screen's device pixel ratio, so the
+// curves keep their weight on a high-DPI screen and are unchanged at 96 DPI.
+QPen curvePen(Qt::GlobalColor color)
+{
+    return QPen(color, 1);
+}
+
+}  // namespace
+
 MainWindow::ExperimentalMode MainWindow::experimentalMode() const
 {
     if (bla == 1 && bla2 == 1) return ExperimentalMode::Shown;
@@ -44,14 +56,14 @@ void MainWindow::drawExperimentalCurve(ExperimentalMode mode, const QVector<QPoi
     const bool shown = mode == ExperimentalMode::Shown;
     // The curve shares the points rather than copying them.
     signal2->setSamples(points);
-    signal2->setPen(QPen(shown ? Qt::red : Qt::white, 0));
+    signal2->setPen(curvePen(shown ? Qt::red : Qt::white));
     signal2->setStyle(shown ? QwtPlotCurve::Lines : QwtPlotCurve::NoCurve);
 }
 
 void MainWindow::drawCalculatedCurve(const double* x, const double* y, int count)
 {
     signal->setSamples(x, y, count);
-    signal->setPen(QPen(Qt::blue, 0));
+    signal->setPen(curvePen(Qt::blue));
     signal->setStyle(QwtPlotCurve::Lines);
 }
 

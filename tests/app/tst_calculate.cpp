@@ -148,12 +148,14 @@ void TestMainWindow::defaultFormPlotsANormalisedSpectrum()
         QCOMPARE(w.xaxis[i], w.tts[i]);
     }
 
-    // The curve: 500 samples of the ppm axis, blue cosmetic lines.
+    // The curve: 500 samples of the ppm axis, blue lines one pixel of the
+    // window wide (as many device pixels as the screen's scale factor).
     QCOMPARE(static_cast<int>(w.signal->dataSize()), 500);
     QCOMPARE(w.signal->sample(0).x(), w.tts[0]);
     QCOMPARE(w.signal->sample(499).y(), w.yy[499]);
     QCOMPARE(w.signal->pen().color(), QColor(Qt::blue));
-    QCOMPARE(w.signal->pen().widthF(), 0.0);
+    QCOMPARE(w.signal->pen().widthF(), 1.0);
+    QVERIFY(!w.signal->pen().isCosmetic());
     QCOMPARE(w.signal->style(), QwtPlotCurve::Lines);
 
     // Highest ppm on the left, down to the second bin on the right; 0..1 by 0.2.
