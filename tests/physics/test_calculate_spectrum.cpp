@@ -233,6 +233,11 @@ TEST(CalculateSpectrum, LinesTooWeakToHoldAreNotSaidToMissTheWindow)
               "highest frequency of the spectral window, carry no intensity that the calculation can hold: they are "
               "forbidden, or weaker than single precision keeps (about 1e-45), as the high overtones of a small "
               "quadrupolar coupling constant are.  So the spectrum is flat.");
+    EXPECT_EQ(faintWindowMessage(500, 900e6f, 40.0f, 5.8e-45),
+              "The lines of the spectrum that fall between 899.999980 MHz and 900.000020 MHz, the lowest and the "
+              "highest frequency of the spectral window, are weaker than single precision holds to three digits "
+              "(about 1.4e-42; the strongest of them is about 5.8e-45): the shape shown may be rounding rather than "
+              "the spectrum.  The high overtones of a small quadrupolar coupling constant are this weak.");
 }
 
 // The word for a flat spectrum comes from every site and every octant: the

@@ -149,11 +149,23 @@ void expectWindow(const WindowCase& c)
         EXPECT_TRUE(form.messages.empty()) << form.messages.front();
         EXPECT_LT(off, 0.01);
         break;
-    case Outcome::Faint:
+    case Outcome::Faint: {
+        // The message names the window and the strongest line, which lies
+        // in the last thousand steps of single precision.
         ASSERT_EQ(form.messages.size(), 1u);
-        EXPECT_EQ(form.messages[0].rfind(faintWindowMessage(500, middle, width, 0.0).substr(0, 60), 0), 0u)
-            << form.messages[0];
+        const std::string& said = form.messages[0];
+        const std::string pattern = faintWindowMessage(500, middle, width, 0.0);
+        const std::size_t at = pattern.find("is about 0)") + 9;
+        ASSERT_NE(at, std::string::npos + 9);
+        EXPECT_EQ(said.substr(0, at), pattern.substr(0, at));
+        const std::size_t end = said.find(')', at);
+        ASSERT_NE(end, std::string::npos) << said;
+        EXPECT_EQ(said.substr(end), pattern.substr(at + 1));
+        const double strongest = std::stod(said.substr(at, end - at));
+        EXPECT_GT(strongest, 1e-45);
+        EXPECT_LT(strongest, 1.4e-42);
         break;
+    }
     case Outcome::Flat:
         EXPECT_EQ(form.messages, std::vector<std::string>{silentWindowMessage(500, middle, width)});
         EXPECT_EQ(r.maxcalc, 0.0);
