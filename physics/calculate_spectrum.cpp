@@ -88,6 +88,14 @@ std::pair<double, double> windowEnds(int NP, float middle, float width)
     return {binPosition(NP, middle, width, 1, 0.0), binPosition(NP, middle, width, NP, 1.0)};
 }
 
+// Two significant digits, as "%.2g" writes them in the C locale.
+std::string roughText(double value)
+{
+    char buffer[32];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 2).ptr;
+    return std::string(buffer, end);
+}
+
 std::string windowText(int NP, float middle, float width)
 {
     const auto [lowest, highest] = windowEnds(NP, middle, width);
@@ -103,18 +111,6 @@ std::string emptyWindowMessage(int NP, float middle, float width)
            ", so the spectrum is flat.  Move the window onto the lines with the Center and Width fields and "
            "calculate again.";
 }
-
-namespace {
-
-// Two significant digits, as "%.2g" writes them in the C locale.
-std::string roughText(double value)
-{
-    char buffer[32];
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 2).ptr;
-    return std::string(buffer, end);
-}
-
-} // namespace
 
 std::string faintWindowMessage(int NP, float middle, float width, double strongest)
 {

@@ -1,8 +1,8 @@
 #pragma once
 // Whether the lines that fall into a window lie within what the calculation's
-// precisions hold: the double-precision solve, whose rounding leaves about
-// 1e-32 of the strongest line in every transition, and the float tables the
-// intensities are binned from, whose smallest step is 2^-149 (1.4e-45).
+// precisions hold: the double-precision solve, whose rounding leaves up to
+// about 3e-31 of the strongest line in every transition, and the float tables
+// the intensities are binned from, whose smallest step is 2^-149 (1.4e-45).
 
 #include "transition_grids.h"
 
